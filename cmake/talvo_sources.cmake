@@ -1,0 +1,10 @@
+# Helpers to collect the sources of a folder; new files are picked up when the build runs.
+function(talvo_glob out)
+  set(result)
+  foreach(pattern IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS ${pattern})
+    list(APPEND result ${found})
+  endforeach()
+  list(SORT result)
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()

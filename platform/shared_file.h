@@ -1,0 +1,19 @@
+// Opening files for reading shared with other processes or exclusively.
+#pragma once
+#include <cstdio>
+
+namespace platform {
+
+// Opens path for binary reading. shared = other processes may read and write it at the
+// same time; otherwise the file is opened exclusively (Windows: deny read and write to
+// others; POSIX: an exclusive advisory lock) and the open fails when another holder has
+// it. Returns null on failure. Close with std::fclose.
+std::FILE* openForReading(const char* path, bool shared);
+
+// True when path names an existing regular file.
+bool fileExists(const char* path);
+
+// True when path names an existing directory.
+bool directoryExists(const char* path);
+
+}  // namespace platform

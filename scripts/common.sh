@@ -1,0 +1,49 @@
+# Shared steps of ./test and ./run: package installation, build parallelism, Xvfb.
+
+step() { printf '\n== %s\n' "$*"; }
+
+build_jobs() { local n; n="$(nproc 2>/dev/null || echo 2)"; echo "$(( n > 8 ? 8 : n ))"; }
+
+# Debian packages the build and the tests need; installed only when missing.
+TALVO_PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsodium-dev
+  g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32 xvfb xauth x11-utils xdotool imagemagick
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-wine)
+
+install_packages() {
+  local missing=()
+  local pkg
+  if ! dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+    TALVO_APT_UPDATED=0
+  fi
+  for pkg in "${TALVO_PACKAGES[@]}"; do
+    local query="$pkg"
+    [ "$pkg" = wine32 ] && query="wine32:i386"
+    if ! dpkg-query -W -f='${Status}' "$query" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  if [ "${#missing[@]}" -gt 0 ]; then
+    step "installing ${missing[*]}"
+    as_root apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+start_xvfb() {
+  if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+    local display=":$(( 90 + RANDOM % 100 ))"
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    TALVO_XVFB_PID=$!
+    export DISPLAY="$display"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  fi
+}
+
+stop_xvfb() {
+  if [ -n "${TALVO_XVFB_PID:-}" ]; then kill "$TALVO_XVFB_PID" 2>/dev/null || true; wait "$TALVO_XVFB_PID" 2>/dev/null || true; fi
+}
