@@ -12,8 +12,9 @@ namespace platform {
 std::size_t profileGetString(const char* section, const char* key, const char* def,
                              char* dest, std::size_t size, const char* file);
 
-// Reads an integer as GetPrivateProfileIntA: leading decimal digits (optional minus), def
-// when the key is missing or does not start with a number.
+// Reads an integer as GetPrivateProfileIntA: def when the key is missing or its value is
+// empty; otherwise the number the value starts with (blanks, sign, decimal or 0x/0o/0b
+// digits), 0 when it starts with no number.
 int profileGetInt(const char* section, const char* key, int def, const char* file);
 
 // Writes [section] key=value as WritePrivateProfileStringA: creates the file and the

@@ -1,0 +1,40 @@
+// Error mode, shared or exclusive opening and file tests on POSIX.
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include "platform/error_mode.h"
+#include "platform/shared_file.h"
+
+namespace platform {
+
+unsigned setErrorMode(unsigned mode) {
+  static unsigned current = 0;
+  unsigned previous = current;
+  current = mode;
+  return previous;
+}
+
+std::FILE* openForReading(const char* path, bool shared) {
+  if (!path) return nullptr;
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return nullptr;
+  // Advisory locks give the sharing rules of Windows: readers that share coexist, an
+  // exclusive opener needs the file to itself.
+  if (flock(fileno(f), (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
+bool fileExists(const char* path) {
+  struct stat st;
+  return path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool directoryExists(const char* path) {
+  struct stat st;
+  return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace platform
