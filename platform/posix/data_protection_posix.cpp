@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/base64.h"
+#include "platform/protected_value.h"
 
 namespace platform {
 
@@ -73,20 +73,18 @@ std::string protectSecret(const std::string& plain) {
   crypto_secretbox_easy(out + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.data()),
                         plain.size(), out, key);
   sodium_memzero(key, sizeof key);
-  return kProtectedMarker + base64Encode(box);
+  return encodeProtectedValue(box);
 }
 
 bool unprotectSecret(const std::string& stored, std::string& plain) {
   plain.clear();
-  const std::string marker = kProtectedMarker;
-  if (stored.compare(0, marker.size(), marker) != 0) {
+  std::string box;
+  bool decoded;
+  if (!decodeProtectedValue(stored, box, decoded)) {
     plain = stored;
     return true;
   }
-  std::string box;
-  if (!base64Decode(stored.substr(marker.size()), box) ||
-      box.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
-    return false;
+  if (!decoded || box.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) return false;
   unsigned char key[crypto_secretbox_KEYBYTES];
   if (!userKey(key, false)) return false;
   const auto* in = reinterpret_cast<const unsigned char*>(box.data());

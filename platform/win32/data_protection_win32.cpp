@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-#include "platform/base64.h"
+#include "platform/protected_value.h"
 
 namespace platform {
 
@@ -14,18 +14,18 @@ std::string protectSecret(const std::string& plain) {
   if (!CryptProtectData(&in, L"talvo", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return "";
   std::string bytes(reinterpret_cast<char*>(out.pbData), out.cbData);
   LocalFree(out.pbData);
-  return kProtectedMarker + base64Encode(bytes);
+  return encodeProtectedValue(bytes);
 }
 
 bool unprotectSecret(const std::string& stored, std::string& plain) {
   plain.clear();
-  const std::string marker = kProtectedMarker;
-  if (stored.compare(0, marker.size(), marker) != 0) {
+  std::string bytes;
+  bool decoded;
+  if (!decodeProtectedValue(stored, bytes, decoded)) {
     plain = stored;
     return true;
   }
-  std::string bytes;
-  if (!base64Decode(stored.substr(marker.size()), bytes)) return false;
+  if (!decoded) return false;
   DATA_BLOB in{static_cast<DWORD>(bytes.size()), reinterpret_cast<BYTE*>(bytes.data())};
   DATA_BLOB out{};
   if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;

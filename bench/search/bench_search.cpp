@@ -1,0 +1,158 @@
+// Search benchmark: builds (once) a synthetic database and times typical searches on it, warm,
+// with the number of file reads and bytes read per search.
+//
+//   bench_search [records=1000000] [directory=/tmp/bench-search] [runs=40]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/mkdisc/record_generator.h"
+#include "engine/disc_engine.h"
+#include "engine/disc_read.h"
+#include "engine/search_command.h"
+#include "frame/context.h"
+#include "shared/cp932.h"
+#include "tools/mkdisc/database_builder.h"
+#include "tools/mkdisc/index_entries.h"
+
+namespace {
+
+struct Counters {
+  long long reads = 0;
+  long long bytes = 0;
+};
+
+long long countingRead(void* user, std::FILE* file, talvo::disc::DiscPosition position, void* destination,
+                       std::size_t length) {
+  auto* counters = static_cast<Counters*>(user);
+  const long long got = talvo::systemFileReadLayer().readAt(nullptr, file, position, destination, length);
+  ++counters->reads;
+  if (got > 0) counters->bytes += got;
+  return got;
+}
+
+std::string subfield(const std::string& content, char code) {
+  for (const auto& [c, value] : mkdisc::subfieldsOf(content)) {
+    if (c == code) return value;
+  }
+  return {};
+}
+
+// The first two characters of text from a word start.
+std::string wordAt(const std::string& text, std::size_t start) {
+  return cp932::cutAtBoundary(text.substr(start), 4);
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string request(const std::vector<std::pair<int, std::string>>& fields) {
+  std::vector<std::string> values(1, "0");
+  for (const auto& [field, value] : fields) {
+    if (values.size() <= static_cast<std::size_t>(field)) values.resize(static_cast<std::size_t>(field) + 1);
+    values[static_cast<std::size_t>(field)] = quoted(value);
+  }
+  std::string line;
+  for (std::size_t i = 0; i < values.size(); ++i) line += (i ? "," : "") + values[i];
+  return line;
+}
+
+struct Query {
+  const char* name;
+  std::string text;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long count = argc > 1 ? std::atol(argv[1]) : 1000000;
+  std::string directory = argc > 2 ? argv[2] : "/tmp/bench-search";
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 40;
+  if (directory.back() != '/') directory += '/';
+
+  mkdisc::ValuePools pools;
+  std::string error;
+  if (!mkdisc::loadValuePools(mkdisc::defaultSampleFiles(), pools, error)) {
+    std::fprintf(stderr, "bench_search: %s\n", error.c_str());
+    return 1;
+  }
+  mkdisc::RecordGenerator generator(pools, count);
+  mkdisc::BuildOptions options;
+  options.outputDirectory = directory;
+  options.kind = "TALVODV";
+  options.level = 3;
+  const std::string path = mkdisc::mainDataPath(options);
+  const std::string stamp = directory + "records.txt";
+  long built = 0;
+  if (std::FILE* in = std::fopen(stamp.c_str(), "r")) {
+    if (std::fscanf(in, "%ld", &built) != 1) built = 0;
+    std::fclose(in);
+  }
+  if (built != count) {
+    std::system(("mkdir -p '" + directory + "'").c_str());
+    const auto start = std::chrono::steady_clock::now();
+    if (!mkdisc::buildDatabase(options, generator, error)) {
+      std::fprintf(stderr, "bench_search: %s\n", error.c_str());
+      return 1;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("built %ld records in %.1f s\n", count, seconds);
+    if (std::FILE* out = std::fopen(stamp.c_str(), "w")) {
+      std::fprintf(out, "%ld\n", count);
+      std::fclose(out);
+    }
+  }
+
+  auto ctx = std::make_unique<talvo::Context>();
+  ctx->databases.table.resize(1);
+  ctx->databases.table[0].location = path;
+  if (talvo::openDisc(*ctx, path, true) != 0) {
+    std::fprintf(stderr, "bench_search: cannot open %s\n", path.c_str());
+    return 1;
+  }
+  ctx->databases.current = 1;
+  Counters counters;
+  const talvo::FileReadLayer layer{countingRead, &counters};
+  talvo::setFileReadLayer(*ctx, &layer);
+
+  // Queries from generated records, so that each finds something.
+  const mkdisc::SourceRecord sample = generator.make(count / 3);
+  const std::string title = subfield(sample.find(251)->content, 'A');
+  const auto starts = mkdisc::titleWordStarts(title);
+  const std::string second = starts.size() > 1 ? wordAt(title, starts[1]) : wordAt(title, 0);
+  std::string isbn;
+  for (long i = count / 2; isbn.empty() && i < count; ++i) {
+    const mkdisc::SourceRecord r = generator.make(i);
+    if (const mkdisc::Field* f = r.find(10)) isbn = subfield(f->content, 'A');
+  }
+  const std::string ndc = subfield(sample.find(677)->content, 'A');
+  const Query queries[] = {
+      {"title word", request({{1, wordAt(title, 0)}})},
+      {"two-word AND", request({{1, wordAt(title, 0) + "*" + second}})},
+      {"author heading", request({{2, subfield(sample.find(751)->content, 'B')}})},
+      {"publisher + NDC", request({{4, subfield(sample.find(270)->content, 'B')}, {5, ndc.substr(0, 3)}})},
+      {"year range", request({{12, "1950 1955"}})},
+      {"ISBN", request({{7, isbn}})},
+  };
+
+  std::printf("%-16s %10s %10s %10s %10s %12s\n", "search", "hits", "median ms", "p95 ms", "reads", "bytes read");
+  for (const Query& query : queries) {
+    int hits = talvo::searchCommand(*ctx, query.text.c_str());  // warm
+    std::vector<double> times;
+    counters = Counters{};
+    for (int i = 0; i < runs; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      hits = talvo::searchCommand(*ctx, query.text.c_str());
+      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const double p95 = times[std::min(times.size() - 1, static_cast<std::size_t>(times.size() * 0.95))];
+    std::printf("%-16s %10d %10.3f %10.3f %10lld %12lld\n", query.name, hits, median, p95, counters.reads / runs,
+                counters.bytes / runs);
+  }
+  return 0;
+}

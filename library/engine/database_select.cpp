@@ -1,0 +1,168 @@
+// Database selection and lifecycle: TL_Open, TL_ChangeCd, TL_Close and TL_Stat on a Context.
+#include "engine/database_select.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/database_discovery.h"
+#include "engine/disc_engine.h"
+#include "engine/disc_format.h"
+#include "engine/disc_read.h"
+#include "engine/variant_table.h"
+#include "frame/config.h"
+#include "frame/context.h"
+#include "frame/field_management.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+
+namespace talvo {
+
+using namespace disc;
+
+namespace {
+
+void closeFile(std::FILE*& file) {
+  if (file != nullptr) std::fclose(file);
+  file = nullptr;
+}
+
+void showSelectionMessage(const char* text) {
+  platform::messageBox(nullptr, text, kSelectionCaption, platform::kMbOk | platform::kMbIconInformation);
+}
+
+// DVD mode and the network library's drive filter share the main data file with others;
+// CD-ROM/Web mode with the built-in filter holds it exclusively.
+bool openShared(const Context& ctx) {
+  return !ctx.frame.cdromWebMode || ctx.frame.networkMode || ctx.frame.networkFilter != nullptr;
+}
+
+int selectDisc(Context& ctx, const std::string& location) {
+  DatabaseState& db = ctx.databases;
+  db.currentDataPath = location;
+  if (openDisc(ctx, location, openShared(ctx)) != 0) {
+    char text[600];
+    std::snprintf(text, sizeof text, kOpenErrorFormat, location.c_str());
+    showSelectionMessage(text);
+    return -2;
+  }
+  resetCaches(ctx);
+  closeFile(db.selectedListFile);
+  db.selectedListFile = std::fopen((location + kListFileSuffix).c_str(), "rb");
+  if (db.disc.header.formatLetter > kFormatLetterFolds && ctx.keys.variants.empty()) {
+    const std::string path = ctx.frame.libraryDirectory + kVariantTableFileName;
+    loadVariantTable(ctx.keys.variants, path.c_str(), &ctx.frame.messageText);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int selectDatabase(Context& ctx, int number) {
+  DatabaseState& db = ctx.databases;
+  if (db.current < 0) return 0;
+  const int wanted = number & 0xFFFF;
+  const int count = static_cast<int>(db.table.size());
+  if (wanted == kQueryExtendedItems) {
+    return db.current >= 1 && db.current <= count ? db.table[static_cast<std::size_t>(db.current - 1)].extendedItems
+                                                  : 0;
+  }
+  if (wanted == 0 || wanted > count) {
+    char text[160];
+    std::snprintf(text, sizeof text, kRangeErrorFormat, static_cast<long>(count),
+                  static_cast<unsigned long>(wanted));
+    showSelectionMessage(text);
+    return -1;
+  }
+  // The cross-database entry searches through the DVD entry's files.
+  const int entryNumber = (wanted == db.roles.cross && db.roles.dvd != 0) ? db.roles.dvd : wanted;
+  const DatabaseEntry& entry = db.table[static_cast<std::size_t>(entryNumber - 1)];
+  if (entryNumber > db.webEntryCount) {
+    if (entry.location.empty()) return -3;
+    const int opened = selectDisc(ctx, entry.location);
+    if (opened != 0) return opened;
+  } else {
+    if (entry.location.empty()) return 0;
+    db.currentWebDatabase = entry.location;
+  }
+  db.current = wanted;
+  rereadSelectionKeys(ctx);
+  return wanted;
+}
+
+int openDatabases(Context& ctx, char* list, std::size_t listSize) {
+  DatabaseState& db = ctx.databases;
+  const int count = startDatabases(ctx, list, listSize);
+  if (count == 0) return 0;
+  int result = count;
+  if (prepareSearchEngine(ctx) != 0) {
+    db.current = kFailedState;
+    result = 0;
+  } else if (db.webEntryCount > 0) {
+    if (!db.webTemporaryFile.empty()) std::remove(db.webTemporaryFile.c_str());
+    db.webTemporaryFile = platform::uniqueTempName(platform::tempDirectory(), "jn");
+  }
+  loadLibraryFieldTable(ctx);
+  openNdcTable(ctx, ctx.config.ndcTable);
+  return result;
+}
+
+int closeDatabases(Context& ctx) {
+  DatabaseState& db = ctx.databases;
+  // A failed preparation leaves the selected database's files open as well: close them too.
+  if (db.current != kNoDatabase) {
+    releaseSearchEngine(ctx);
+    db.current = kNoDatabase;
+    if (!ctx.frame.temporaryFilePath.empty()) std::remove(ctx.frame.temporaryFilePath.c_str());
+    closeFile(db.selectedListFile);
+  }
+  releaseCrossArrays(ctx);
+  db.disc.recordOverride = nullptr;
+  resetCaches(ctx);
+  closeFile(db.dvdFiles.recordFile);
+  closeFile(db.dvdFiles.listFile);
+  closeFile(db.currentEditionFiles.recordFile);
+  closeFile(db.currentEditionFiles.listFile);
+  if (db.webEntryCount > 0) {
+    if (!db.webTemporaryFile.empty()) std::remove(db.webTemporaryFile.c_str());
+    db.webTemporaryFile.clear();
+    db.webEntryCount = 0;
+  }
+  closeFile(db.ndcTable);
+  return 0;
+}
+
+int databaseStat(Context& ctx, char* information) {
+  if (information != nullptr) {
+    const std::string& text = ctx.frame.informationText;
+    std::memcpy(information, text.c_str(), text.size() + 1);
+  }
+  const int mode = ctx.config.web.read ? ctx.config.web.mode : ctx.config.webModeAtLoad;
+  return mode == 2 ? 1 : 0;
+}
+
+void releaseCrossArrays(Context& ctx) {
+  CrossSearchHits& cross = ctx.search.cross;
+  std::vector<std::int32_t>().swap(cross.addresses);
+  std::vector<std::int32_t>().swap(cross.secondAddresses);
+  std::vector<std::int32_t>().swap(cross.databases);
+  cross.count = 0;
+}
+
+int openNdcTable(Context& ctx, const std::string& name) {
+  DatabaseState& db = ctx.databases;
+  closeFile(db.ndcTable);
+  for (auto& start : db.ndcStarts) start = 0;
+  if (name.empty()) return -1;
+  db.ndcTable = std::fopen((ctx.frame.libraryDirectory + name).c_str(), "rb");
+  if (db.ndcTable == nullptr) return -1;
+  for (int i = 0; i < kSlotPointerCount; ++i) {
+    const int slot = kSlotPointerSlots[i];
+    if (slot < kSlotNdcBlocks || slot >= kSlotNdcBlocks + 4) continue;
+    const DiscPosition start =
+        readFileBlockPointer(ctx, db.ndcTable, kSlotPointersOffset + i * kBlockPointerSize);
+    db.ndcStarts[slot - kSlotNdcBlocks] = start < 0 ? 0 : start;
+  }
+  return 0;
+}
+
+}  // namespace talvo

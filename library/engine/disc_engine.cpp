@@ -1,0 +1,133 @@
+// The search engine's prepare, open, close and release commands and the header algorithm.
+#include "engine/disc_engine.h"
+
+#include <cstdio>
+#include <new>
+
+#include "engine/disc_header.h"
+#include "engine/disc_read.h"
+#include "frame/context.h"
+#include "platform/paths.h"
+#include "platform/shared_file.h"
+
+namespace talvo {
+
+using namespace disc;
+
+namespace {
+
+void closeFile(std::FILE*& file) {
+  if (file != nullptr) std::fclose(file);
+  file = nullptr;
+}
+
+std::FILE* openOptional(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+
+void freeWorkBuffers(Context& ctx) {
+  std::vector<unsigned char>().swap(ctx.databases.work.gather);
+  std::vector<char>().swap(ctx.databases.work.paths);
+  std::vector<std::int32_t>().swap(ctx.search.hits.entries);
+  std::vector<unsigned char>().swap(ctx.search.hits.flags);
+  ctx.search.hits.count = 0;
+}
+
+// Reads the header sector through treeReader from the main data file or from CATALOG.
+int readHeaderSector(Context& ctx, const std::string& directory, const std::string& upperName,
+                     unsigned char* sector) {
+  selectReader(ctx, DiscReader::Tree);
+  if (kindHasOwnHeader(upperName)) {
+    return treeReader(ctx, ctx.databases.disc.mainFile, sector, 0, kHeaderSize);
+  }
+  std::FILE* catalog = std::fopen((directory + kCatalogFileName).c_str(), "rb");
+  if (catalog == nullptr) return -1;
+  const int result = treeReader(ctx, catalog, sector, 0, kHeaderSize);
+  resetCaches(ctx);  // the handle is about to be closed; nothing may stay cached under it
+  std::fclose(catalog);
+  return result;
+}
+
+}  // namespace
+
+int prepareSearchEngine(Context& ctx) {
+  WorkBuffers& work = ctx.databases.work;
+  if (!work.allocated() || !ctx.search.hits.allocated()) {
+    try {
+      work.gather.assign(kGatherBufferSize, 0);
+      work.paths.assign(kPathBufferSize, 0);
+      ctx.search.hits.entries.assign(kHitListCapacity, 0);
+      ctx.search.hits.flags.assign(kHitListCapacity, 0);
+      ctx.search.hits.count = 0;
+    } catch (const std::bad_alloc&) {
+      freeWorkBuffers(ctx);
+      return -2;
+    }
+  }
+  if (!ctx.databases.temporaryFile.empty()) std::remove(ctx.databases.temporaryFile.c_str());
+  ctx.databases.temporaryFile = platform::uniqueTempName(platform::tempDirectory(), kTemporaryFilePrefix);
+  if (ctx.databases.temporaryFile.empty()) return -2;
+  std::FILE* file = std::fopen(ctx.databases.temporaryFile.c_str(), "wb");
+  if (file == nullptr) {
+    std::remove(ctx.databases.temporaryFile.c_str());
+    ctx.databases.temporaryFile.clear();
+    return -2;
+  }
+  std::fclose(file);
+  return 0;
+}
+
+int openDisc(Context& ctx, const std::string& dataPath, bool shared) {
+  closeDisc(ctx);
+  OpenDisc& disc = ctx.databases.disc;
+  const std::string base = (!dataPath.empty() && dataPath[0] == '*') ? dataPath.substr(1) : dataPath;
+  std::string directory;
+  std::string upperName;
+  splitDataPath(dataPath, directory, upperName);
+
+  disc.mainFile = platform::openForReading(base.c_str(), shared);
+  if (disc.mainFile == nullptr) return -1;
+
+  const bool zarpone = upperName.compare(0, 7, kZarponePrefix) == 0;
+  installDescriptors(disc.descriptors, zarpone);
+  unsigned char sector[kHeaderSize];
+  if (readHeaderSector(ctx, directory, upperName, sector) != 0) {
+    closeDisc(ctx);
+    return -2;
+  }
+  decodeHeader(sector, zarpone, disc.header, disc.descriptors);
+
+  disc.recordFile = openOptional(base + kRecordFileSuffix);
+  disc.extensionFile = openOptional(base + kExtensionFileSuffix);
+  if (disc.header.anyExtension && disc.extensionFile == nullptr) {
+    closeDisc(ctx);
+    return -2;
+  }
+  disc.extensionPostings = openOptional(base + kExtensionPostingSuffix);
+  disc.dataPath = dataPath;
+  disc.open = true;
+  resetCaches(ctx);
+  return 0;
+}
+
+int closeDisc(Context& ctx) {
+  OpenDisc& disc = ctx.databases.disc;
+  closeFile(disc.mainFile);
+  closeFile(disc.recordFile);
+  closeFile(disc.extensionFile);
+  closeFile(disc.extensionPostings);
+  disc.recordOverride = nullptr;
+  disc.open = false;
+  resetCaches(ctx);
+  return 0;
+}
+
+int releaseSearchEngine(Context& ctx) {
+  freeWorkBuffers(ctx);
+  closeDisc(ctx);
+  if (!ctx.databases.temporaryFile.empty()) {
+    std::remove(ctx.databases.temporaryFile.c_str());
+    ctx.databases.temporaryFile.clear();
+  }
+  return 0;
+}
+
+}  // namespace talvo

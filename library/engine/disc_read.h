@@ -1,0 +1,131 @@
+// Cached reads of disc data: the three readers, the current read function and record bytes.
+//
+// Every index, posting and record byte is read through discRead with one of three readers:
+//   treeReader   4096-byte window, own cache, reload    upper levels, records, header
+//   leafReader  10240-byte window, shared cache, reload  leaf scans, postings
+//   browseReader 10240-byte window, shared cache, sliding  browsing forward and backward
+// Reads that do not fit in the data present fail with -1; nothing is read past a buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+#include "engine/disc_format.h"
+#include "engine/disc_header.h"
+
+namespace talvo {
+
+struct Context;
+
+// The file-read layer: every byte the engine reads from a disc file goes through readAt, so
+// tests can inject failing or short reads and benchmarks can count reads and bytes.
+struct FileReadLayer {
+  // Reads up to length bytes at position into destination. Returns the number of bytes read
+  // (fewer only at the end of the file), or -1 when the seek or the read fails.
+  long long (*readAt)(void* user, std::FILE* file, disc::DiscPosition position, void* destination,
+                      std::size_t length);
+  void* user;
+};
+
+// The layer that reads with the C runtime (fseek/fread, 64-bit positions).
+const FileReadLayer& systemFileReadLayer();
+
+enum class DiscReader { Tree, Leaf, Browse };
+
+// One window cache: which handle filled it, the 2048-aligned base of its window (-1 = empty),
+// and how many bytes of the window are valid (fewer at the end of the file).
+struct ReadCache {
+  std::vector<unsigned char> window;
+  std::FILE* handle = nullptr;
+  disc::DiscPosition base = -1;
+  std::size_t valid = 0;
+};
+
+// Reader state of a Context (lives in DatabaseState).
+struct DiscReadState {
+  ReadCache tree;  // treeReader
+  ReadCache leaf;  // leafReader and browseReader
+  DiscReader current = DiscReader::Tree;
+  const FileReadLayer* layer = nullptr;  // null = systemFileReadLayer()
+};
+
+// The files and decoded header of the open disc database.
+struct OpenDisc {
+  bool open = false;
+  std::string dataPath;               // as stored (may begin with '*')
+  std::FILE* mainFile = nullptr;      // <base>
+  std::FILE* recordFile = nullptr;    // <base>.hdd, or null
+  std::FILE* extensionFile = nullptr;  // <base>.EXT, or null
+  std::FILE* extensionPostings = nullptr;  // <base>.EXZ, or null
+  std::FILE* recordOverride = nullptr;  // a member's record file chosen by the cross search
+  DiscHeader header;
+  disc::IndexDescriptor descriptors[disc::kIndexSlotCount] = {};
+};
+
+// The open disc of ctx, or null when no disc database is open.
+OpenDisc* currentDisc(Context& ctx);
+
+// Installs the file-read layer of ctx (null restores the system layer); empties the caches.
+void setFileReadLayer(Context& ctx, const FileReadLayer* layer);
+
+// Chooses the reader that discRead uses from now on.
+void selectReader(Context& ctx, DiscReader reader);
+
+// DiscRead: reads exactly length bytes at position of handle through the current reader.
+// Returns 0, or -1 on a failing read, a null handle, a negative position, or data that ends
+// before position + length.
+int discRead(Context& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
+             std::size_t length);
+// The same under the name the engine's documentation uses.
+inline int DiscRead(Context& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
+                    std::size_t length) {
+  return discRead(ctx, handle, destination, position, length);
+}
+int treeReader(Context& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
+               std::size_t length);
+int leafReader(Context& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
+               std::size_t length);
+int browseReader(Context& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
+                 std::size_t length);
+
+// Empties both caches; called whenever the handle in use changes.
+void resetCaches(Context& ctx);
+
+// Reads 1-4 bytes at position through the current reader as a big-endian number;
+// -1 on failure or for a length outside 1-4.
+long long readNumberAt(Context& ctx, std::FILE* handle, disc::DiscPosition position, int length);
+
+// The file holding slot's index data (<base>.EXT for an extended slot), the file holding its
+// postings (<base>.EXZ for an extended slot when open), and the record file in use (a cross
+// search override, else <base>.hdd when open, else the main data file). Null when absent.
+std::FILE* indexFile(const OpenDisc& disc, int slot);
+std::FILE* postingFile(const OpenDisc& disc, int slot);
+std::FILE* recordFileOf(const OpenDisc& disc);
+
+// Convenience reads of the open disc for the index search: tree blocks (treeReader), leaf data
+// and postings (leafReader), browsing (browseReader). Each selects its reader; 0 or -1.
+int readTreeBytes(Context& ctx, int slot, disc::DiscPosition position, void* destination, std::size_t length);
+int readLeafBytes(Context& ctx, int slot, disc::DiscPosition position, void* destination, std::size_t length);
+int readPostingBytes(Context& ctx, int slot, disc::DiscPosition position, void* destination, std::size_t length);
+int readBrowseBytes(Context& ctx, int slot, disc::DiscPosition position, void* destination, std::size_t length);
+
+// Reads length bytes of the stored record at a record address through treeReader from the
+// record file in use. When no record file is open: -1 and the message
+// "CD-ROM ﾌｧｲﾙがｵｰﾌﾟﾝされていません" in the library's message buffer.
+int readRecordBytes(Context& ctx, disc::RecordAddress address, void* buffer, std::size_t length);
+
+// Makes file the record file of later record reads (the cross search's member files); null
+// returns to the open disc's own. Returns the previous override. Empties the caches.
+std::FILE* selectRecordFile(Context& ctx, std::FILE* file);
+
+// Uncached family on a plain file (the NDC table file): seek and read up to length bytes
+// (a short read at end of file is not a failure; returns the bytes read, -1 on failure),
+// an n-byte (1-4) big-endian number at a position (-1 on failure or short data), and a block
+// pointer at a position decoded to its position (-1 on failure).
+long long readFileAt(Context& ctx, std::FILE* file, disc::DiscPosition position, void* destination,
+                     std::size_t length);
+long long readFileNumberAt(Context& ctx, std::FILE* file, disc::DiscPosition position, int length);
+disc::DiscPosition readFileBlockPointer(Context& ctx, std::FILE* file, disc::DiscPosition position);
+
+}  // namespace talvo

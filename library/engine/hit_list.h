@@ -1,0 +1,40 @@
+// Hit list operations: append, mark in a sorted list, finish (compact or sort), comb sort.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/search_state.h"
+
+namespace talvo {
+
+// How hitAppend treats an address.
+enum class HitMode : int {
+  mark = 0,    // flag the entry equal to the address in the sorted list (AND)
+  append = 1,  // store at the end; fails when the capacity is reached
+  count = 2,   // store while space remains; when full only count it
+};
+
+// Allocates the entries and flags of the list once (kHitCapacity each); keeps its content.
+void ensureHitList(HitList& list);
+
+// Clears the flag bytes of the first count entries before an AND marking.
+void clearHitFlags(HitList& list, int count);
+
+// append: stores address at index count; 1, or -1 when count has reached the capacity.
+// count:  stores it when there is room; returns 1 either way (the caller counts it).
+// mark:   searches the first count entries (ascending) in strides of 100 and flags the entry
+//         equal to address; 1 when one was flagged, 0 when the address is not in the list.
+int hitAppend(HitList& list, int count, std::int32_t address, HitMode mode);
+
+// mark: keeps the flagged entries among the first count, in order, and returns their number.
+// Otherwise sorts the first count entries ascending and drops repeated values (a list of
+// fewer than 2 entries is left as it is); returns the new count.
+int hitFinish(HitList& list, HitMode mode, int count);
+
+// Sorts count values ascending by comb sort (gap / 1.3 per pass, 9 and 10 become 11).
+void combSort(std::int32_t* values, int count);
+
+// Sorts ascending and removes repeated values; returns the new count.
+int sortUnique(std::int32_t* values, int count);
+
+}  // namespace talvo

@@ -1,0 +1,96 @@
+// The hit spill file: running results of a combination written out and merged back.
+#include "engine/hit_spill.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "engine/hit_list.h"
+#include "frame/context.h"
+#include "platform/paths.h"
+
+namespace talvo {
+
+namespace {
+
+constexpr std::size_t kChunkValues = 4096;
+
+// The path the spill file uses; chosen once per context.
+const std::string& spillPath(Context& ctx) {
+  SearchState& search = ctx.search;
+  if (search.spillPath.empty()) {
+    if (!ctx.databases.temporaryFile.empty()) {
+      search.spillPath = ctx.databases.temporaryFile;
+    } else {
+      search.spillPath = platform::uniqueTempName(platform::tempDirectory(), "jd");
+    }
+  }
+  return search.spillPath;
+}
+
+// Reads the next chunk of spilled values; returns how many were read.
+std::size_t readChunk(std::FILE* file, std::vector<std::int32_t>& chunk) {
+  chunk.resize(kChunkValues);
+  const std::size_t got = std::fread(chunk.data(), sizeof(std::int32_t), kChunkValues, file);
+  chunk.resize(got);
+  return got;
+}
+
+}  // namespace
+
+bool spillHits(Context& ctx, int count) {
+  const std::string& path = spillPath(ctx);
+  if (path.empty()) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const auto n = static_cast<std::size_t>(std::max(count, 0));
+  const bool written = n == 0 || std::fwrite(ctx.search.hits.entries.data(), sizeof(std::int32_t), n, file) == n;
+  const bool closed = std::fclose(file) == 0;
+  return written && closed;
+}
+
+int mergeSpilledHits(Context& ctx, int count, bool andMode) {
+  const std::string& path = spillPath(ctx);
+  if (path.empty()) return -1;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return -1;
+  HitList& list = ctx.search.hits;
+  std::vector<std::int32_t> chunk;
+  int result = 0;
+  if (andMode) {
+    // Both lists ascending: step through the spilled values once.
+    std::size_t at = 0;
+    readChunk(file, chunk);
+    for (int i = 0; i < count; ++i) {
+      const std::int32_t value = list.entries[i];
+      while (true) {
+        if (at == chunk.size()) {
+          if (readChunk(file, chunk) == 0) break;
+          at = 0;
+        }
+        if (chunk[at] >= value) break;
+        ++at;
+      }
+      if (at == chunk.size()) break;
+      if (chunk[at] == value) list.entries[result++] = value;
+    }
+  } else {
+    const int capacity = std::min<int>(list.capacity, static_cast<int>(list.entries.size()));
+    int filled = count;
+    while (filled < capacity && readChunk(file, chunk) > 0) {
+      const int take = std::min<int>(static_cast<int>(chunk.size()), capacity - filled);
+      std::copy(chunk.begin(), chunk.begin() + take, list.entries.begin() + filled);
+      filled += take;
+    }
+    result = sortUnique(list.entries.data(), filled);
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  return failed ? -1 : result;
+}
+
+void removeSpillFile(Context& ctx) {
+  if (!ctx.search.spillPath.empty()) std::remove(ctx.search.spillPath.c_str());
+}
+
+}  // namespace talvo

@@ -1,0 +1,289 @@
+// Index lookup: item slots, the upper-level descent and the leaf and fixed-width scanners.
+#include "engine/index_lookup.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "frame/context.h"
+
+namespace talvo {
+
+using namespace disc;
+
+namespace {
+
+constexpr int kSlotFromItem[] = {kSlotTitle, kSlotAuthor, kSlotSubject, kSlotPublisher, kSlotNdc,
+                                 kSlotNdlClass, kSlotIsbn, kSlotJpNumber, kSlotAgency,
+                                 kSlotCardNumber, kSlotCallNumber, kSlotYear, kSlotKeywords};
+
+// Reads a whole block; the last block of a file may be short, the rest is then zero.
+bool readBlock(Context& ctx, std::FILE* file, DiscPosition position, unsigned char* block) {
+  if (position < 0) return false;
+  if (discRead(ctx, file, block, position, kBlockSize) == 0) return true;
+  // A file that ends inside the block: take what is there, byte by byte groups of 256.
+  std::memset(block, 0, kBlockSize);
+  int got = 0;
+  for (int step = 1024; step >= 1; step /= 2) {
+    while (got + step <= kBlockSize && discRead(ctx, file, block + got, position + got, step) == 0) got += step;
+  }
+  return got > 0;
+}
+
+// Position of a block pointer found inside an index, or -1 when it cannot be a block.
+DiscPosition childPosition(const unsigned char* pointer) {
+  const std::uint32_t block = blockNumber(pointer);
+  if (block < 2) return -1;
+  return blockNumberPosition(block);
+}
+
+// One upper level: the child of the last entry below key (or of the first entry).
+DiscPosition descendLevel(Context& ctx, std::FILE* file, DiscPosition levelPosition, int keyWidth,
+                          const unsigned char* paddedKey) {
+  const int entrySize = upperEntrySize(keyWidth);
+  unsigned char block[kBlockSize];
+  DiscPosition chosen = -1;
+  for (DiscPosition position = levelPosition;; position += kBlockSize) {
+    if (!readBlock(ctx, file, position, block)) return chosen;
+    for (int offset = 0; offset + entrySize <= kBlockSize; offset += entrySize) {
+      const unsigned char* entry = block + offset;
+      if (entry[0] == kLevelEndByte && entry[1] == kLevelEndByte) return chosen;
+      const bool below = std::memcmp(entry, paddedKey, keyWidth) < 0;
+      if (below || chosen < 0) chosen = childPosition(entry + keyWidth);
+      if (!below || chosen < 0) return chosen;
+    }
+  }
+}
+
+}  // namespace
+
+int itemSlot(const OpenDisc& disc, int item) {
+  if (item < 0 || item > 12) return -1;
+  const int level = disc.header.indexLayoutLevel;
+  const bool alternative = item == 3 || item == 4 || item == 5 || item == 11;
+  if (alternative && level != 0) {
+    const int offset = item == 11 ? 3 : item - 3;
+    const int base = level == 1 ? kAlternativeSlotsLevel1
+                   : level == 4 ? kAlternativeSlotsLevel4
+                                : kAlternativeSlotsLevel3;
+    return base + offset;
+  }
+  if (item == 8) {
+    if (level == 4) return kSlotAgencyLevel4;
+    return disc.descriptors[kSlotAgencyDated].start != 0 ? kSlotAgencyDated : kSlotAgency;
+  }
+  return kSlotFromItem[item];
+}
+
+IndexTree slotTree(const OpenDisc& disc, int slot) {
+  IndexTree tree;
+  if (slot < 0 || slot >= kIndexSlotCount) return tree;
+  tree.file = indexFile(disc, slot);
+  tree.start = disc.descriptors[slot].start;
+  tree.keyWidth = disc.descriptors[slot].keyWidth;
+  return tree;
+}
+
+DiscPosition descendIndex(Context& ctx, const IndexTree& tree, const unsigned char* key, int keyLength) {
+  if (tree.file == nullptr || tree.start <= 0 || tree.keyWidth <= 0 || tree.keyWidth > kLeafKeyMax) return -1;
+  unsigned char padded[kLeafKeyMax] = {};
+  std::memcpy(padded, key, static_cast<std::size_t>(std::clamp(keyLength, 0, tree.keyWidth)));
+  selectReader(ctx, DiscReader::Tree);
+  const DiscPosition second = descendLevel(ctx, tree.file, tree.start, tree.keyWidth, padded);
+  if (second < 0) return -1;
+  return descendLevel(ctx, tree.file, second, tree.keyWidth, padded);
+}
+
+int compareKeys(const unsigned char* a, int aLength, const unsigned char* b, int bLength) {
+  const int common = std::min(aLength, bLength);
+  const int c = common > 0 ? std::memcmp(a, b, static_cast<std::size_t>(common)) : 0;
+  if (c != 0) return c;
+  return aLength < bLength ? -1 : aLength > bLength ? 1 : 0;
+}
+
+bool keyMatches(const unsigned char* key, int keyLength, const unsigned char* word, int wordLength, bool exact) {
+  if (exact) return keyLength == wordLength && std::memcmp(key, word, static_cast<std::size_t>(wordLength)) == 0;
+  return keyLength >= wordLength && std::memcmp(key, word, static_cast<std::size_t>(wordLength)) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+LeafScanner::LeafScanner(Context& ctx, std::FILE* file, int leafKind, DiscPosition blockPosition)
+    : ctx_(ctx), file_(file), leafKind_(leafKind), blockPosition_(blockPosition) {
+  ended_ = file == nullptr || blockPosition < 0;
+}
+
+bool LeafScanner::loadBlock() {
+  selectReader(ctx_, DiscReader::Leaf);
+  if (!readBlock(ctx_, file_, blockPosition_, block_)) return false;
+  loaded_ = true;
+  offset_ = 0;
+  previousKeyLength_ = 0;
+  previousSubkeyLength_ = 0;
+  return true;
+}
+
+namespace {
+
+// Resolves a front-compressed text of length bytes against previous; false when damaged.
+bool expandKey(const unsigned char* raw, int length, const unsigned char* previous, int previousLength,
+               unsigned char* out, int& outLength) {
+  if (length > 0 && raw[0] < kSharedPrefixLimit) {
+    const int shared = raw[0];
+    if (shared > previousLength) return false;
+    std::memmove(out, previous, static_cast<std::size_t>(shared));
+    std::memcpy(out + shared, raw + 1, static_cast<std::size_t>(length - 1));
+    outLength = shared + length - 1;
+  } else {
+    std::memcpy(out, raw, static_cast<std::size_t>(length));
+    outLength = length;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LeafScanner::next(LeafEntry& entry) {
+  while (!ended_) {
+    if (!loaded_ && !loadBlock()) break;
+    if (offset_ >= kBlockSize || block_[offset_] == kLeafBlockEnd) {
+      loaded_ = false;
+      blockPosition_ += kBlockSize;
+      continue;
+    }
+    const unsigned char* at = block_ + offset_;
+    const int keyLength = at[0];
+    if (keyLength == kLeafIndexEnd) break;
+    const bool headings = leafKind_ == kLeafHeadings;
+    const int lengths = headings ? 2 : 1;
+    if (offset_ + lengths > kBlockSize) break;
+    const int subkeyLength = headings ? at[1] : 0;
+    const int size = lengths + keyLength + subkeyLength + leafEntryTail(leafKind_);
+    if (offset_ + size > kBlockSize) break;  // an entry never straddles a block: damaged
+    const unsigned char* raw = at + lengths;
+    if (!expandKey(raw, keyLength, previousKey_, previousKeyLength_, entry.key, entry.keyLength)) break;
+    if (!expandKey(raw + keyLength, subkeyLength, previousSubkey_, previousSubkeyLength_, entry.subkey,
+                   entry.subkeyLength)) {
+      break;
+    }
+    std::memcpy(previousKey_, entry.key, static_cast<std::size_t>(entry.keyLength));
+    previousKeyLength_ = entry.keyLength;
+    std::memcpy(previousSubkey_, entry.subkey, static_cast<std::size_t>(entry.subkeyLength));
+    previousSubkeyLength_ = entry.subkeyLength;
+    const unsigned char* tail = raw + keyLength + subkeyLength;
+    entry.heading = 0;
+    entry.postingCount = 0;
+    if (headings) {
+      entry.heading = static_cast<std::uint32_t>(decodeBigEndian(tail, kHeadingNumberSize));
+      tail += kHeadingNumberSize;
+    }
+    if (leafKind_ == kLeafWords || headings) {
+      entry.postingCount = static_cast<int>(decodeBigEndian(tail, kPostingCountSize));
+      tail += kPostingCountSize;
+    }
+    std::memcpy(entry.pointer, tail, kEntryPointerSize);
+    entry.position = blockPosition_ + offset_;
+    offset_ += size;
+    return true;
+  }
+  ended_ = true;
+  return false;
+}
+
+bool readLeafEntryAt(Context& ctx, std::FILE* file, int leafKind, DiscPosition position, LeafEntry& entry) {
+  if (file == nullptr || position < 0) return false;
+  selectReader(ctx, DiscReader::Leaf);
+  unsigned char lengths[2] = {};
+  const bool headings = leafKind == kLeafHeadings;
+  const int lengthBytes = headings ? 2 : 1;
+  if (discRead(ctx, file, lengths, position, static_cast<std::size_t>(lengthBytes)) != 0) return false;
+  if (lengths[0] == kLeafIndexEnd || lengths[0] == kLeafBlockEnd) return false;
+  const int before = lengthBytes + lengths[0] + (headings ? lengths[1] : 0);
+  const int tailLength = leafEntryTail(leafKind);
+  // The entry must lie inside its block.
+  if (position % kBlockSize + before + tailLength > kBlockSize) return false;
+  unsigned char tail[kHeadingNumberSize + kPostingCountSize + kEntryPointerSize];
+  if (discRead(ctx, file, tail, position + before, static_cast<std::size_t>(tailLength)) != 0) return false;
+  const unsigned char* at = tail;
+  entry = LeafEntry{};
+  entry.position = position;
+  if (headings) {
+    entry.heading = static_cast<std::uint32_t>(decodeBigEndian(at, kHeadingNumberSize));
+    at += kHeadingNumberSize;
+  }
+  if (leafKind == kLeafWords || headings) {
+    entry.postingCount = static_cast<int>(decodeBigEndian(at, kPostingCountSize));
+    at += kPostingCountSize;
+  }
+  std::memcpy(entry.pointer, at, kEntryPointerSize);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FixedScanner::FixedScanner(Context& ctx, std::FILE* file, int entrySize, DiscPosition blockPosition)
+    : ctx_(ctx), file_(file), entrySize_(entrySize), blockPosition_(blockPosition) {
+  ended_ = file == nullptr || blockPosition < 0 || entrySize < 2 || entrySize > kBlockSize;
+}
+
+bool FixedScanner::next(const unsigned char*& entry) {
+  while (!ended_) {
+    if (!loaded_) {
+      selectReader(ctx_, DiscReader::Leaf);
+      if (!readBlock(ctx_, file_, blockPosition_, block_)) break;
+      loaded_ = true;
+      offset_ = 0;
+    }
+    if (offset_ + entrySize_ > kBlockSize) {
+      loaded_ = false;
+      blockPosition_ += kBlockSize;
+      continue;
+    }
+    const unsigned char* at = block_ + offset_;
+    if (at[0] == kLevelEndByte && at[1] == kLevelEndByte) break;
+    offset_ += entrySize_;
+    entry = at;
+    return true;
+  }
+  ended_ = true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SequentialReader::SequentialReader(Context& ctx, std::FILE* file, DiscPosition position)
+    : ctx_(ctx), file_(file), position_(position) {}
+
+bool SequentialReader::fill(int length) {
+  if (file_ == nullptr || position_ < 0 || length <= 0 || length > static_cast<int>(sizeof buffer_)) return false;
+  selectReader(ctx_, DiscReader::Leaf);
+  // A full chunk, or near the end of the file just what is needed.
+  if (discRead(ctx_, file_, buffer_, position_, sizeof buffer_) == 0) {
+    bufferLength_ = static_cast<int>(sizeof buffer_);
+  } else if (discRead(ctx_, file_, buffer_, position_, static_cast<std::size_t>(length)) == 0) {
+    bufferLength_ = length;
+  } else {
+    return false;
+  }
+  bufferStart_ = position_;
+  return true;
+}
+
+const unsigned char* SequentialReader::take(int length) {
+  if (length <= 0) return nullptr;
+  const DiscPosition offset = position_ - bufferStart_;
+  if (bufferLength_ == 0 || offset < 0 || offset + length > bufferLength_) {
+    if (!fill(length)) return nullptr;
+  }
+  const unsigned char* at = buffer_ + (position_ - bufferStart_);
+  position_ += length;
+  return at;
+}
+
+int SequentialReader::peek() {
+  const unsigned char* at = take(1);
+  if (at == nullptr) return -1;
+  position_ -= 1;
+  return *at;
+}
+
+}  // namespace talvo

@@ -1,0 +1,125 @@
+// Index lookup: item slots, descent of the two upper levels, leaf and fixed-width entry scans.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/disc_format.h"
+#include "engine/disc_read.h"
+
+namespace talvo {
+
+struct Context;
+
+// Most key bytes a decoded leaf key can have: a shared prefix of up to 32 bytes plus 254.
+constexpr int kLeafKeyMax = 288;
+
+// The index slot a request item searches on the open disc (items 0-11, 12 = keywords), from
+// the index layout level: alternative slots for the publisher, classes and years, and the
+// agency code index with dates or of level 4.
+int itemSlot(const OpenDisc& disc, int item);
+
+// Where one index tree lies: file, top block, key width.
+struct IndexTree {
+  std::FILE* file = nullptr;
+  disc::DiscPosition start = 0;  // 0 = absent
+  int keyWidth = 0;
+};
+
+// The tree of a slot of the open disc (its .EXT file when the slot is extended).
+IndexTree slotTree(const OpenDisc& disc, int slot);
+
+// Descends the two upper levels of tree for key (compared on its first keyWidth bytes,
+// zero-padded) through treeReader. Each level follows the last entry whose key is below the
+// key (the first entry when none is), so that leaf entries sharing a truncated prefix in an
+// earlier block are not missed. Returns the position of the leaf block, or -1 when the tree is
+// absent or a level cannot be read.
+disc::DiscPosition descendIndex(Context& ctx, const IndexTree& tree, const unsigned char* key, int keyLength);
+
+// One leaf entry with a text key, as decoded (front compression resolved).
+struct LeafEntry {
+  disc::DiscPosition position = 0;  // of its KL byte: the entry number look-up hands out
+  unsigned char key[kLeafKeyMax + 1] = {};
+  int keyLength = 0;
+  unsigned char subkey[kLeafKeyMax + 1] = {};
+  int subkeyLength = 0;
+  std::uint32_t heading = 0;      // leafKind 1
+  int postingCount = 0;           // leafKinds 0 and 1
+  unsigned char pointer[disc::kEntryPointerSize] = {};
+};
+
+// Reads text-key leaf entries block by block through leafReader from a leaf block onward.
+// The scan ends at the index end byte, at a read failure (the end of the file included) and
+// at an entry that cannot be decoded.
+class LeafScanner {
+ public:
+  LeafScanner(Context& ctx, std::FILE* file, int leafKind, disc::DiscPosition blockPosition);
+  // Decodes the next entry into entry; false at the end of the scan.
+  bool next(LeafEntry& entry);
+
+ private:
+  bool loadBlock();
+  Context& ctx_;
+  std::FILE* file_;
+  int leafKind_;
+  disc::DiscPosition blockPosition_;
+  unsigned char block_[disc::kBlockSize];
+  int offset_ = 0;
+  bool loaded_ = false;
+  bool ended_ = false;
+  unsigned char previousKey_[kLeafKeyMax + 1] = {};
+  int previousKeyLength_ = 0;
+  unsigned char previousSubkey_[kLeafKeyMax + 1] = {};
+  int previousSubkeyLength_ = 0;
+};
+
+// Reads the one leaf entry at position (a look-up number) without its front-compressed key:
+// heading number, posting count and pointer. false when it cannot be read.
+bool readLeafEntryAt(Context& ctx, std::FILE* file, int leafKind, disc::DiscPosition position, LeafEntry& entry);
+
+// Reads fixed-width entries of entrySize bytes block by block through leafReader; entries do
+// not straddle blocks, FF FF ends the index.
+class FixedScanner {
+ public:
+  FixedScanner(Context& ctx, std::FILE* file, int entrySize, disc::DiscPosition blockPosition);
+  // Points entry at the next entry's bytes (valid until the next call); false at the end.
+  bool next(const unsigned char*& entry);
+
+ private:
+  Context& ctx_;
+  std::FILE* file_;
+  int entrySize_;
+  disc::DiscPosition blockPosition_;
+  unsigned char block_[disc::kBlockSize];
+  int offset_ = 0;
+  bool loaded_ = false;
+  bool ended_ = false;
+};
+
+// Bytewise comparison of two keys; a key that is a prefix of the other sorts first.
+int compareKeys(const unsigned char* a, int aLength, const unsigned char* b, int bLength);
+
+// True when key begins with word (exact: equals it).
+bool keyMatches(const unsigned char* key, int keyLength, const unsigned char* word, int wordLength, bool exact);
+
+// Reads consecutive bytes from a position through leafReader in chunks, for posting lists.
+class SequentialReader {
+ public:
+  SequentialReader(Context& ctx, std::FILE* file, disc::DiscPosition position);
+  // The next length bytes (valid until the next call), advancing past them; null on failure.
+  const unsigned char* take(int length);
+  // The next byte without advancing; -1 on failure.
+  int peek();
+  disc::DiscPosition position() const { return position_; }
+
+ private:
+  bool fill(int length);
+  Context& ctx_;
+  std::FILE* file_;
+  disc::DiscPosition position_;
+  disc::DiscPosition bufferStart_ = 0;
+  int bufferLength_ = 0;
+  unsigned char buffer_[8192];
+};
+
+}  // namespace talvo

@@ -1,0 +1,370 @@
+// Number items: fixed-width record indexes, agency codes, call numbers, year ranges, the
+// standard-number index and the date restriction.
+#include "engine/index_number.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/hit_list.h"
+#include "engine/index_lookup.h"
+#include "engine/key_normalize.h"
+#include "engine/key_numbers.h"
+#include "engine/posting_filter.h"
+#include "engine/posting_scan.h"
+#include "frame/context.h"
+
+namespace talvo {
+
+using namespace disc;
+
+namespace {
+
+constexpr int kMaterialYearHitsMax = 32000;
+constexpr int kStandardNumberTextMax = 255;
+
+// The first width bytes of key, zero-padded.
+std::vector<unsigned char> padded(const unsigned char* key, int keyLength, int width) {
+  std::vector<unsigned char> out(static_cast<std::size_t>(std::max(width, 0)), 0);
+  std::memcpy(out.data(), key, static_cast<std::size_t>(std::clamp(keyLength, 0, width)));
+  return out;
+}
+
+// Appends an address; false when the hit list is full.
+bool addHit(HitList& list, int& count, std::int32_t address) {
+  if (address < 0) return true;
+  if (hitAppend(list, count, address, HitMode::append) < 0) return false;
+  ++count;
+  return true;
+}
+
+bool inRange(const unsigned char* value, const unsigned char* low, const unsigned char* high, int width) {
+  return std::memcmp(value, low, static_cast<std::size_t>(width)) >= 0 &&
+         std::memcmp(value, high, static_cast<std::size_t>(width)) <= 0;
+}
+
+// Fixed record entries (W + 5) from the first not below low up to high.
+int scanRecordRange(Context& ctx, int slot, const unsigned char* low, const unsigned char* high) {
+  OpenDisc& disc = *currentDisc(ctx);
+  const IndexTree tree = slotTree(disc, slot);
+  const int width = tree.keyWidth;
+  const DiscPosition leaf = descendIndex(ctx, tree, low, width);
+  HitList& list = ctx.search.hits;
+  int count = 0;
+  if (leaf < 0) return 0;
+  FixedScanner scanner(ctx, tree.file, width + kRecordEntryTail, leaf);
+  const unsigned char* entry = nullptr;
+  while (scanner.next(entry)) {
+    if (std::memcmp(entry, low, static_cast<std::size_t>(width)) < 0) continue;
+    if (std::memcmp(entry, high, static_cast<std::size_t>(width)) > 0) break;
+    if (!addHit(list, count, postingRecordAddress(entry + width))) break;
+  }
+  return count;
+}
+
+// Splits an agency key at '+' into at most two codes.
+std::vector<std::string> agencyCodes(const char* key, int keyLength) {
+  std::vector<std::string> codes;
+  const std::string text(key, static_cast<std::size_t>(std::max(keyLength, 0)));
+  const std::size_t plus = text.find('+');
+  codes.push_back(text.substr(0, plus));
+  if (plus != std::string::npos) codes.push_back(text.substr(plus + 1, text.find('+', plus + 1) - plus - 1));
+  codes.erase(std::remove_if(codes.begin(), codes.end(), [](const std::string& c) { return c.empty(); }),
+              codes.end());
+  return codes;
+}
+
+// Agency codes in slot 8 (W + 5) or slot 25 (W + 7 with a date that must lie in the range).
+int agencySearch(Context& ctx, int slot, const char* key, int keyLength) {
+  OpenDisc& disc = *currentDisc(ctx);
+  const IndexTree tree = slotTree(disc, slot);
+  const int width = tree.keyWidth;
+  const bool dated = slot == kSlotAgencyDated;
+  const int entrySize = width + (dated ? kDatedRecordEntryTail : kRecordEntryTail);
+  const unsigned char* range = ctx.search.filters.yearRange;
+  const unsigned char* shortRange = ctx.search.filters.shortYearRange;
+  const bool fourDigit = disc.header.fourDigitYears;
+  HitList& list = ctx.search.hits;
+  int count = 0;
+  for (const std::string& code : agencyCodes(key, keyLength)) {
+    const auto wanted = padded(reinterpret_cast<const unsigned char*>(code.data()), static_cast<int>(code.size()), width);
+    const DiscPosition leaf = descendIndex(ctx, tree, wanted.data(), width);
+    if (leaf < 0) continue;
+    FixedScanner scanner(ctx, tree.file, entrySize, leaf);
+    const unsigned char* entry = nullptr;
+    bool full = false;
+    while (scanner.next(entry)) {
+      const int c = std::memcmp(entry, wanted.data(), static_cast<std::size_t>(width));
+      if (c < 0) continue;
+      if (c > 0) break;
+      if (dated && !(fourDigit ? inRange(entry + width, range, range + 2, 2)
+                               : inRange(entry + width, shortRange, shortRange + 1, 1))) {
+        continue;
+      }
+      if (!addHit(list, count, postingRecordAddress(entry + width + (dated ? 2 : 0)))) {
+        full = true;
+        break;
+      }
+    }
+    if (full) break;
+  }
+  return hitFinish(list, HitMode::append, count);
+}
+
+// Reads count variable postings from position and adds those that pass the attribute filter.
+int addFilteredPostings(Context& ctx, int item, int slot, DiscPosition position, long long count, int hits) {
+  OpenDisc& disc = *currentDisc(ctx);
+  const PostingLayout layout = postingLayout(disc, item, slot);
+  HitList& list = ctx.search.hits;
+  SequentialReader reader(ctx, postingFile(disc, slot), position);
+  for (long long i = 0; i < count; ++i) {
+    const int length = reader.peek();
+    if (length < kEntryPointerSize + 1) break;
+    const unsigned char* bytes = reader.take(length);
+    if (bytes == nullptr) break;
+    const Posting posting{bytes, length};
+    if (!passesAttributeFilter(ctx.search.filters, list, layout, posting)) continue;
+    if (!addHit(list, hits, postingRecordAddress(bytes + length - kEntryPointerSize))) break;
+  }
+  return hits;
+}
+
+// Agency codes of level 4 (slot 30): counted entries with variable postings.
+int agencyLevel4Search(Context& ctx, const char* key, int keyLength) {
+  OpenDisc& disc = *currentDisc(ctx);
+  const IndexTree tree = slotTree(disc, kSlotAgencyLevel4);
+  const int width = tree.keyWidth;
+  int count = 0;
+  for (const std::string& code : agencyCodes(key, keyLength)) {
+    const auto wanted = padded(reinterpret_cast<const unsigned char*>(code.data()), static_cast<int>(code.size()), width);
+    const DiscPosition leaf = descendIndex(ctx, tree, wanted.data(), width);
+    if (leaf < 0) continue;
+    FixedScanner scanner(ctx, tree.file, width + kCountedEntryTail, leaf);
+    const unsigned char* entry = nullptr;
+    long long postings = 0;
+    DiscPosition first = -1;
+    while (scanner.next(entry)) {
+      const int c = std::memcmp(entry, wanted.data(), static_cast<std::size_t>(width));
+      if (c < 0) continue;
+      if (c > 0) break;
+      if (first < 0) first = entryPosition(entry + width + kPostingCountSize);
+      postings += static_cast<long long>(decodeBigEndian(entry + width, kPostingCountSize));
+    }
+    if (first >= 0) count = addFilteredPostings(ctx, 8, kSlotAgencyLevel4, first, postings, count);
+  }
+  return hitFinish(ctx.search.hits, HitMode::append, count);
+}
+
+// Call numbers: leaf entries equal to the key.
+int callNumberSearch(Context& ctx, int slot, const char* key, int keyLength) {
+  std::string wanted(key, static_cast<std::size_t>(std::max(keyLength, 0)));
+  if (!wanted.empty() && wanted.back() == '/') wanted.pop_back();
+  if (wanted.empty()) return 0;
+  OpenDisc& disc = *currentDisc(ctx);
+  const IndexTree tree = slotTree(disc, slot);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(wanted.data());
+  const int length = static_cast<int>(wanted.size());
+  const DiscPosition leaf = descendIndex(ctx, tree, bytes, length);
+  if (leaf < 0) return 0;
+  HitList& list = ctx.search.hits;
+  int count = 0;
+  LeafScanner scanner(ctx, tree.file, kLeafCallNumbers, leaf);
+  LeafEntry entry;
+  while (scanner.next(entry)) {
+    const int c = compareKeys(entry.key, entry.keyLength, bytes, length);
+    if (c < 0) continue;
+    if (c > 0) break;
+    if (!addHit(list, count, postingRecordAddress(entry.pointer))) break;
+  }
+  return hitFinish(list, HitMode::append, count);
+}
+
+// Year range: counted entries from the slot start; the postings of the entries in the range
+// are contiguous from the first one's pointer.
+int yearSearch(Context& ctx, int slot, const unsigned char* key, int keyLength) {
+  OpenDisc& disc = *currentDisc(ctx);
+  const IndexDescriptor& row = disc.descriptors[slot];
+  const int width = row.keyWidth;
+  if (width <= 0 || keyLength < 2 * width) return 0;
+  const unsigned char* low = key;
+  const unsigned char* high = key + width;
+  FixedScanner scanner(ctx, indexFile(disc, slot), width + kCountedEntryTail, row.start);
+  const unsigned char* entry = nullptr;
+  long long total = 0;
+  DiscPosition first = -1;
+  while (scanner.next(entry)) {
+    if (std::memcmp(entry, low, static_cast<std::size_t>(width)) < 0) continue;
+    if (std::memcmp(entry, high, static_cast<std::size_t>(width)) > 0) break;
+    if (first < 0) first = entryPosition(entry + width + kPostingCountSize);
+    total += static_cast<long long>(decodeBigEndian(entry + width, kPostingCountSize));
+  }
+  if (first < 0 || total == 0) return 0;
+  HitList& list = ctx.search.hits;
+  if (slot == kSlotYearLevel4) {
+    const int count = addFilteredPostings(ctx, 11, slot, first, total, 0);
+    return hitFinish(list, HitMode::append, count);
+  }
+  std::FILE* file = postingFile(disc, slot);
+  int count = 0;
+  if (disc.header.materialBits) {
+    const unsigned mask = ctx.search.filters.materialMask;
+    SequentialReader reader(ctx, file, first);
+    for (long long i = 0; i < total && count < kMaterialYearHitsMax; ++i) {
+      const unsigned char* posting = reader.take(kYearMaterialPostingSize);
+      if (posting == nullptr) break;
+      if (mask != 0 && (posting[0] & mask) == 0) continue;
+      if (!addHit(list, count, postingRecordAddress(posting + 2))) break;
+    }
+  } else if (total >= kHitCapacity) {
+    // Too many for memory: hits are read from the disc on demand.
+    ctx.search.direct.active = true;
+    ctx.search.direct.position = first;
+    ctx.search.direct.total = total > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(total);
+    ctx.search.direct.slot = slot;
+    return ctx.search.direct.total;
+  } else {
+    SequentialReader reader(ctx, file, first);
+    for (long long i = 0; i < total; ++i) {
+      const unsigned char* pointer = reader.take(kYearPostingSize);
+      if (pointer == nullptr) break;
+      if (!addHit(list, count, postingRecordAddress(pointer))) break;
+    }
+  }
+  if (slot == kSlotYear || slot == kSlotYearLevel1) return count;  // index order
+  return hitFinish(list, HitMode::append, count);
+}
+
+}  // namespace
+
+int runNumberItem(Context& ctx, int item, const char* key, int keyLength) {
+  OpenDisc* disc = currentDisc(ctx);
+  if (disc == nullptr || key == nullptr || keyLength <= 0) return 0;
+  const int slot = itemSlot(*disc, item);
+  if (slot < 0 || disc->descriptors[slot].start == 0) return 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(key);
+  HitList& list = ctx.search.hits;
+  ensureHitList(list);
+  const int width = disc->descriptors[slot].keyWidth;
+  switch (item) {
+    case 6:
+    case 7: {
+      if (keyLength < 2 * width) return 0;
+      const int count = scanRecordRange(ctx, slot, bytes, bytes + width);
+      return item == 7 ? count : hitFinish(list, HitMode::append, count);
+    }
+    case 9: {
+      const auto bound = padded(bytes, keyLength, width);
+      return hitFinish(list, HitMode::append, scanRecordRange(ctx, slot, bound.data(), bound.data()));
+    }
+    case 8:
+      return slot == kSlotAgencyLevel4 ? agencyLevel4Search(ctx, key, keyLength)
+                                       : agencySearch(ctx, slot, key, keyLength);
+    case 10:
+      return callNumberSearch(ctx, slot, key, keyLength);
+    case 11:
+      return yearSearch(ctx, slot, bytes, keyLength);
+    default:
+      return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// One bound of a standard-number search: prefix + the bound normalized in standard-number mode.
+std::string standardBound(const char* prefix, const std::string& text) {
+  char normalized[2 * kStandardNumberTextMax + 2];
+  normalizeKey(text.c_str(), normalized, sizeof normalized, KeyMode::standardNumber);
+  std::string bound = std::string(prefix) + normalized;
+  if (bound.size() > kStandardNumberTextMax) bound.resize(kStandardNumberTextMax);
+  return bound;
+}
+
+}  // namespace
+
+int standardNumberSearch(Context& ctx, const char* prefix, const char* text) {
+  OpenDisc* disc = currentDisc(ctx);
+  if (disc == nullptr || disc->header.standardNumberStart == 0) return -1;
+  ensureHitList(ctx.search.hits);
+  std::string source(text ? text : "");
+  if (source.size() > kStandardNumberTextMax) source.resize(kStandardNumberTextMax);
+  const std::size_t comma = source.find(',');
+  const std::string low = standardBound(prefix, source.substr(0, comma));
+  const std::string high = comma == std::string::npos ? low : standardBound(prefix, source.substr(comma + 1));
+
+  IndexTree tree;
+  tree.file = disc->header.standardNumberInExtension ? disc->extensionFile : disc->mainFile;
+  tree.start = disc->header.standardNumberStart;
+  tree.keyWidth = disc->header.standardNumberKeyWidth;
+  const auto* lowBytes = reinterpret_cast<const unsigned char*>(low.data());
+  const auto* highBytes = reinterpret_cast<const unsigned char*>(high.data());
+  const int lowLength = static_cast<int>(low.size());
+  const int highLength = static_cast<int>(high.size());
+  const DiscPosition leaf = descendIndex(ctx, tree, lowBytes, lowLength);
+  if (leaf < 0) return 0;
+  HitList& list = ctx.search.hits;
+  int count = 0;
+  LeafScanner scanner(ctx, tree.file, kLeafCallNumbers, leaf);
+  LeafEntry entry;
+  bool first = true;
+  while (scanner.next(entry)) {
+    if (first) {
+      if (compareKeys(entry.key, entry.keyLength, lowBytes, lowLength) < 0) continue;
+      if (entry.keyLength != lowLength) break;
+      first = false;
+    }
+    if (entry.keyLength != highLength || compareKeys(entry.key, entry.keyLength, highBytes, highLength) > 0) break;
+    if (!addHit(list, count, postingRecordAddress(entry.pointer))) break;
+  }
+  return hitFinish(list, HitMode::append, count);
+}
+
+int dateRestriction(Context& ctx, const char* yearsText, unsigned mask, bool asFilter, int count) {
+  OpenDisc* disc = currentDisc(ctx);
+  HitList& list = ctx.search.hits;
+  ensureHitList(list);
+  if (disc == nullptr || disc->header.dateIndexStart == 0) return asFilter ? count : 0;
+  unsigned char range[4] = {};
+  const char* text = (yearsText && *yearsText) ? yearsText : "2000 2999";
+  buildYearKey(text, true, reinterpret_cast<char*>(range));
+
+  FixedScanner scanner(ctx, disc->mainFile, kDateIndexEntrySize, disc->header.dateIndexStart);
+  const unsigned char* entry = nullptr;
+  long long total = 0;
+  DiscPosition first = -1;
+  while (scanner.next(entry)) {
+    if (std::memcmp(entry, range, 2) < 0) continue;
+    if (std::memcmp(entry, range + 2, 2) > 0) break;
+    if (first < 0) first = entryPosition(entry + 4);
+    total += static_cast<long long>(decodeBigEndian(entry + 2, 2));
+  }
+  std::vector<std::int32_t> taken;
+  if (first >= 0) {
+    SequentialReader reader(ctx, disc->mainFile, first);
+    for (long long i = 0; i < total; ++i) {
+      const unsigned char* posting = reader.take(kDatePostingSize);
+      if (posting == nullptr) break;
+      const auto flags = static_cast<unsigned>(decodeBigEndian(posting + kDatePostingFlagsOffset, 2));
+      if (mask != 0 && (flags & mask) != mask) continue;
+      const std::int32_t address = postingRecordAddress(posting + kDatePostingRecordOffset);
+      if (address >= 0) taken.push_back(address);
+    }
+  }
+  const int takenCount = sortUnique(taken.data(), static_cast<int>(taken.size()));
+  if (!asFilter) {
+    const int kept = std::min(takenCount, std::min<int>(list.capacity, static_cast<int>(list.entries.size())));
+    std::copy(taken.begin(), taken.begin() + kept, list.entries.begin());
+    return kept;
+  }
+  int kept = 0;
+  for (int i = 0; i < count; ++i) {
+    if (std::binary_search(taken.begin(), taken.begin() + takenCount, list.entries[i])) {
+      list.entries[kept++] = list.entries[i];
+    }
+  }
+  return kept;
+}
+
+}  // namespace talvo

@@ -1,0 +1,210 @@
+// Posting filters: material, audience, languages, years and the heading restrictions.
+#include "engine/posting_filter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/disc_format.h"
+#include "engine/disc_read.h"
+
+namespace talvo {
+
+using namespace disc;
+
+namespace {
+
+// The byte at offset, or -1 when the posting does not reach it.
+int byteAt(const Posting& posting, int offset) {
+  if (offset < 0 || offset >= posting.length) return -1;
+  return posting.bytes[offset];
+}
+
+// The 3-byte value at offset, or -1 when it does not fit before the record pointer.
+std::int64_t numberAt(const Posting& posting, int offset) {
+  if (offset < 0 || offset + 3 > posting.length - kEntryPointerSize) return -1;
+  return static_cast<std::int64_t>(decodeBigEndian(posting.bytes + offset, 3));
+}
+
+bool isPublisherOrClassItem(int item) { return item == 3 || item == 4 || item == 5; }
+
+int languageCount(const PostingLayout& layout, const Posting& posting) {
+  const int second = byteAt(posting, 1);
+  return second < 0 ? 0 : languageCodeCount(static_cast<unsigned char>(second), layout.filterFlags);
+}
+
+// True when one of the posting's comparable language codes equals code (3 bytes).
+bool hasLanguage(const PostingLayout& layout, const Posting& posting, const char* code) {
+  const int first = languageCodeOffset(layout.attrOffset, layout.filterFlags);
+  const int n = languageCount(layout, posting);
+  for (int i = 0; i < n; ++i) {
+    const int offset = first + kLanguageCodeSize * i;
+    if (offset + kLanguageCodeSize > posting.length - kEntryPointerSize) break;
+    const unsigned char* at = posting.bytes + offset;
+    if (at[0] & 0x80) continue;
+    if (std::memcmp(at, code, kLanguageCodeSize) == 0) return true;
+  }
+  return false;
+}
+
+bool matchesPublisher(const PostingFilters& filters, const HitList& reserved, std::int64_t value) {
+  if (value < 0) return false;
+  const auto number = static_cast<std::int32_t>(value & kPublisherNumberMask);
+  if (filters.publisherNumber > 0) {
+    return number == static_cast<std::int32_t>(filters.publisherNumber & kPublisherNumberMask);
+  }
+  if (filters.publisherLists[0] < 0) return false;
+  return listContains(reserved.entries.data() + filters.publisherLists[0], filters.publisherListLengths[0], number);
+}
+
+bool passesPublisherRestriction(const PostingFilters& filters, const HitList& reserved,
+                                const PostingLayout& layout, const Posting& posting) {
+  if (!(layout.filterFlags & kFilterPublisher) || filters.publisherNumber == 0) return true;
+  if (!(layout.filterFlags & kFilterLevel4Layout)) {
+    const int offset = publisherNumberOffset(layout.attrOffset, layout.filterFlags, layout.fourDigitYears,
+                                             layout.materialBits);
+    if (matchesPublisher(filters, reserved, numberAt(posting, offset))) return true;
+  }
+  const int first = languageCodeOffset(layout.attrOffset, layout.filterFlags);
+  const int n = languageCount(layout, posting);
+  for (int i = 0; i < n; ++i) {
+    if (matchesPublisher(filters, reserved, numberAt(posting, first + kLanguageCodeSize * i))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+PostingLayout postingLayout(const OpenDisc& disc, int item, int slot) {
+  PostingLayout layout;
+  layout.item = item;
+  layout.slot = slot;
+  if (slot >= 0 && slot < kIndexSlotCount) {
+    const IndexDescriptor& row = disc.descriptors[slot];
+    layout.postingLength = row.postingLength;
+    layout.attrOffset = row.attrOffset;
+    layout.filterFlags = row.filterFlags;
+  }
+  layout.fourDigitYears = disc.header.fourDigitYears;
+  layout.materialBits = disc.header.materialBits;
+  layout.level4 = disc.header.indexLayoutLevel == 4;
+  layout.headingRestrictions = disc.header.headingRestriction == 0;
+  return layout;
+}
+
+bool passesBasicFilters(const PostingFilters& filters, const PostingLayout& layout, const Posting& posting,
+                        bool exact) {
+  if (filters.materialMask != 0) {
+    const int material = byteAt(posting, materialByteOffset(layout.item, layout.fourDigitYears, posting.length));
+    if (material < 0 || (static_cast<unsigned>(material) & filters.materialMask) == 0) return false;
+  }
+  if (exact) {
+    const int second = byteAt(posting, 1);
+    if (second < 0 || (second & kExactMatchMask) == 0) return false;
+  }
+  if (layout.attrOffset < 0) return true;
+  if (layout.fourDigitYears) {
+    const unsigned char* range = filters.yearRange;
+    if (range[0] == 0 && range[1] == 0 && range[2] == 0xFF && range[3] == 0xFF) return true;
+    const int offset = fourDigitYearOffset(isPublisherOrClassItem(layout.item), layout.attrOffset,
+                                           layout.filterFlags, posting.length);
+    if (offset < 0 || offset + 2 > posting.length) return false;
+    const unsigned char* year = posting.bytes + offset;
+    return std::memcmp(year, range, 2) >= 0 && std::memcmp(year, range + 2, 2) <= 0;
+  }
+  const unsigned char* range = filters.shortYearRange;
+  if (range[0] == 0 && range[1] == 0xFF) return true;
+  const int year = byteAt(posting, layout.attrOffset);
+  return year >= range[0] && year <= range[1];
+}
+
+bool passesAttributeFilter(const PostingFilters& filters, const HitList& reserved, const PostingLayout& layout,
+                           const Posting& posting) {
+  // With two-digit years the byte at the attribute offset is the year: such postings carry no
+  // attribute byte, so its tests do not apply.
+  const bool attributeTests = layout.fourDigitYears && (filters.materialLetters || filters.audience >= 0 ||
+                                                        filters.japaneseText || filters.japaneseOriginal);
+  if (attributeTests) {
+    const int attribute = byteAt(posting, layout.attrOffset);
+    if (attribute < 0) return false;
+    if (filters.materialLetters && !filters.materialTable[attribute & 0x1F]) return false;
+    if (filters.audience >= 0 && (attribute & 0x80) != filters.audience) return false;
+    if (filters.japaneseText && !(attribute & 0x40)) return false;
+    if (filters.japaneseOriginal && !(attribute & 0x20)) return false;
+  }
+  if (filters.textLanguage[0] && !hasLanguage(layout, posting, filters.textLanguage)) return false;
+  if (filters.originalLanguage[0] && !hasLanguage(layout, posting, filters.originalLanguage)) return false;
+  return passesPublisherRestriction(filters, reserved, layout, posting);
+}
+
+bool passesRestrictionFilter(const PostingFilters& filters, const HitList& reserved, const PostingLayout& layout,
+                             const Posting& posting) {
+  const bool subjects = filters.subjectNumber != 0;
+  const bool classes = filters.hasClassLists();
+  if (!(subjects || classes) || !layout.headingRestrictions || !(layout.filterFlags & kFilterHeadingsMask)) {
+    return true;
+  }
+  const int a = layout.attrOffset;
+  const int counts = byteAt(posting, a - 1);
+  if (counts < 0) return false;
+  const int subjectCount = counts >> 4;
+  const int classCount = counts & 0x0F;
+  int languageByte = 0;
+  if (layout.filterFlags & kFilterLanguageCountLow) {
+    languageByte = byteAt(posting, a - 2);
+    if (languageByte < 0) return false;
+  }
+  const int subjectStart = headingNumbersOffset(a, layout.filterFlags, static_cast<unsigned char>(languageByte),
+                                                layout.level4);
+  const int classStart = subjectStart + 3 * subjectCount;
+  if (subjects) {
+    if (subjectCount == 0) return false;
+    const std::int32_t* area = reserved.entries.data();
+    for (int list = 0; list < (filters.subjectNumber > 0 ? 1 : kRestrictionGroupsMax); ++list) {
+      if (filters.subjectNumber < 0 && filters.subjectLists[list] < 0) continue;
+      bool found = false;
+      for (int i = 0; i < subjectCount && !found; ++i) {
+        const std::int64_t number = numberAt(posting, subjectStart + 3 * i);
+        if (number < 0) break;
+        found = filters.subjectNumber > 0
+                    ? number == filters.subjectNumber
+                    : listContains(area + filters.subjectLists[list], filters.subjectListLengths[list],
+                                   static_cast<std::int32_t>(number));
+      }
+      if (!found) return false;
+    }
+  }
+  if (classes) {
+    if (classCount == 0) return false;
+    const std::int32_t* area = reserved.entries.data();
+    for (int list = 0; list < kRestrictionGroupsMax; ++list) {
+      if (filters.classLists[list] < 0) continue;
+      const std::int32_t* patterns = area + filters.classLists[list];
+      bool found = false;
+      for (int i = 0; i < classCount && !found; ++i) {
+        const std::int64_t number = numberAt(posting, classStart + 3 * i);
+        if (number < 0) break;
+        for (int p = 0; p < filters.classListLengths[list] && !found; ++p) {
+          found = classMatches(static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(patterns[p]));
+        }
+      }
+      if (!found) return false;
+    }
+  }
+  return true;
+}
+
+bool classMatches(std::uint32_t classNumber, std::uint32_t pattern) {
+  for (int shift = 20; shift >= 0; shift -= 4) {
+    const std::uint32_t want = (pattern >> shift) & 0x0F;
+    if (want == kNibblePad) return true;
+    if (want != ((classNumber >> shift) & 0x0F)) return false;
+  }
+  return true;
+}
+
+bool listContains(const std::int32_t* list, int length, std::int32_t value) {
+  if (list == nullptr || length <= 0) return false;
+  return std::binary_search(list, list + length, value);
+}
+
+}  // namespace talvo

@@ -1,0 +1,57 @@
+// Filters applied to every posting: material, audience, languages, years, heading restrictions.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/search_state.h"
+
+namespace talvo {
+
+struct OpenDisc;
+
+// How the postings of one slot are laid out for one request item.
+struct PostingLayout {
+  int item = 0;             // request item (0-12), decides where years and material lie
+  int slot = 0;
+  int postingLength = 0;    // 0 = variable (first byte is the length)
+  int attrOffset = -1;
+  int filterFlags = 0;
+  bool fourDigitYears = false;
+  bool materialBits = false;
+  bool level4 = false;              // index layout level 4
+  bool headingRestrictions = false; // the header allows heading restrictions
+};
+
+// The layout of slot's postings on the open disc when searched for item.
+PostingLayout postingLayout(const OpenDisc& disc, int item, int slot);
+
+// One posting of length bytes (the record pointer in its last 5 bytes).
+struct Posting {
+  const unsigned char* bytes;
+  int length;
+};
+
+// Material mask, exact-match mark and year range: the tests every posting of a text item
+// passes before the attribute and restriction filters. exact applies to items 0 and 1 only.
+bool passesBasicFilters(const PostingFilters& filters, const PostingLayout& layout, const Posting& posting,
+                        bool exact);
+
+// Material letters, audience, Japanese text/original, text and original language, then the
+// publisher restriction (single number or the first publisher list).
+bool passesAttributeFilter(const PostingFilters& filters, const HitList& reserved, const PostingLayout& layout,
+                           const Posting& posting);
+
+// Subject heading numbers against the single subject number or the subject lists, and class
+// numbers against the classification pattern lists. Applies only when the slot carries
+// headings (filterFlags 0x0E) and the header allows it; otherwise accepts.
+bool passesRestrictionFilter(const PostingFilters& filters, const HitList& reserved, const PostingLayout& layout,
+                             const Posting& posting);
+
+// True when the packed class number (6 nibbles) matches the pattern: nibbles equal up to the
+// first pattern nibble 14 ('e'), which matches the rest.
+bool classMatches(std::uint32_t classNumber, std::uint32_t pattern);
+
+// True when value is among the length ascending values at list.
+bool listContains(const std::int32_t* list, int length, std::int32_t value);
+
+}  // namespace talvo

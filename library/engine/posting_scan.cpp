@@ -1,0 +1,65 @@
+// Posting scan: filters the postings of one word and merges them into the running hit list.
+#include "engine/posting_scan.h"
+
+#include <limits>
+
+#include "engine/hit_list.h"
+#include "engine/index_lookup.h"
+#include "engine/posting_filter.h"
+#include "frame/context.h"
+
+namespace talvo {
+
+using namespace disc;
+
+std::int32_t postingRecordAddress(const unsigned char* pointer) {
+  const DiscPosition address = recordAddress(pointer);
+  if (address < kRecordAddressBias || address > std::numeric_limits<std::int32_t>::max()) return -1;
+  return static_cast<std::int32_t>(address);
+}
+
+int scanPostings(Context& ctx, int item, int count, DiscPosition position, Join join, bool exact, int running) {
+  HitList& list = ctx.search.hits;
+  ensureHitList(list);
+  const bool marking = join == Join::andWord;
+  if (marking) clearHitFlags(list, running);
+  OpenDisc* disc = currentDisc(ctx);
+  const int slot = disc ? itemSlot(*disc, item) : -1;
+  if (disc == nullptr || slot < 0 || disc->descriptors[slot].postingLength == kNoPostings) {
+    return marking ? 0 : running;
+  }
+  const PostingLayout layout = postingLayout(*disc, item, slot);
+  const bool filtered = layout.filterFlags != 0;
+  const PostingFilters& filters = ctx.search.filters;
+  exact = exact && (item == 0 || item == 1);
+
+  SequentialReader reader(ctx, postingFile(*disc, slot), position);
+  int hits = running;
+  for (int i = 0; i < count; ++i) {
+    int length = layout.postingLength;
+    if (length == kPostingVariable) {
+      length = reader.peek();
+      if (length < 0) break;
+    }
+    if (length < kEntryPointerSize + 1) break;  // a posting this short is damage
+    const unsigned char* bytes = reader.take(length);
+    if (bytes == nullptr) break;
+    const Posting posting{bytes, length};
+    if (!passesBasicFilters(filters, layout, posting, exact)) continue;
+    if (filtered && !(passesAttributeFilter(filters, list, layout, posting) &&
+                      passesRestrictionFilter(filters, list, layout, posting))) {
+      continue;
+    }
+    const std::int32_t address = postingRecordAddress(bytes + length - kEntryPointerSize);
+    if (address < 0) continue;
+    if (marking) {
+      hitAppend(list, running, address, HitMode::mark);
+    } else {
+      if (hitAppend(list, hits, address, HitMode::append) < 0) break;
+      ++hits;
+    }
+  }
+  return marking ? hitFinish(list, HitMode::mark, running) : hitFinish(list, HitMode::append, hits);
+}
+
+}  // namespace talvo

@@ -1,0 +1,26 @@
+// Posting scan: reads a run of postings, filters each and adds or marks its record address.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/disc_format.h"
+
+namespace talvo {
+
+struct Context;
+
+// How a word's postings join the running hit list.
+enum class Join : int { andWord = 0, orWord = 1 };
+
+// Reads count postings of item's slot from position (the slot's posting file, leafReader) and
+// filters them. orWord appends the passing record addresses behind the running count and then
+// sorts and drops repeats; andWord keeps only the running entries whose address a passing
+// posting carries. exact applies the exact-match mark (items 0 and 1). A full hit list or a
+// failing read ends the scan with what was collected. Returns the new count.
+int scanPostings(Context& ctx, int item, int count, disc::DiscPosition position, Join join, bool exact,
+                 int running);
+
+// Record address of a posting's last 5 bytes, or -1 for a pointer that names no record.
+std::int32_t postingRecordAddress(const unsigned char* pointer);
+
+}  // namespace talvo

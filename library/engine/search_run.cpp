@@ -1,0 +1,395 @@
+// The search proper: branches for standard numbers, the item combination and hit reading.
+#include "engine/search_run.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/hit_list.h"
+#include "engine/hit_spill.h"
+#include "engine/index_item.h"
+#include "engine/index_lookup.h"
+#include "engine/index_number.h"
+#include "engine/key_fields.h"
+#include "engine/key_numbers.h"
+#include "engine/posting_restriction.h"
+#include "engine/posting_scan.h"
+#include "engine/search_request.h"
+#include "frame/context.h"
+#include "shared/cp932.h"
+
+namespace talvo {
+
+using namespace disc;
+
+namespace {
+
+constexpr int kKeyItems = 13;        // items 0-11 and the keyword item 12
+constexpr int kKeywordItem = 12;
+constexpr int kYearItem = 11;
+constexpr std::size_t kCardNumberLength = 12;  // "050" + 7 digits + 2 check digits
+
+struct ItemKeys {
+  char key[kKeyItems][kKeyFieldSize] = {};
+  int length[kKeyItems] = {};
+  bool present[kKeyItems] = {};
+
+  int count() const {
+    int n = 0;
+    for (bool p : present) n += p ? 1 : 0;
+    return n;
+  }
+  int first(int last) const {
+    for (int i = 0; i <= last; ++i) {
+      if (present[i]) return i;
+    }
+    return -1;
+  }
+};
+
+// Filters of items 14-17: material letters, languages, audience.
+void setUpFilters(Context& ctx, const SearchRequest& request) {
+  PostingFilters& filters = ctx.search.filters;
+  std::fill(std::begin(filters.materialTable), std::end(filters.materialTable), false);
+  filters.materialLetters = false;
+  filters.audience = -1;
+  filters.japaneseText = filters.japaneseOriginal = false;
+  filters.textLanguage[0] = filters.originalLanguage[0] = 0;
+  filters.materialMask = 0;
+  if (const char* material = request.item(kRequestMaterial)) {
+    for (const char* c = material; *c; ++c) {
+      const int letter = std::toupper(static_cast<unsigned char>(*c));
+      if (letter >= 'A' && letter <= 'Z' && static_cast<unsigned char>(*c) < 0x80) {
+        filters.materialTable[letter - 0x40] = true;
+        filters.materialLetters = true;
+      }
+    }
+  }
+  const auto language = [](const char* text, bool upper, char* out) {
+    if (text == nullptr || std::strlen(text) != 3) return false;
+    for (int i = 0; i < 3; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      out[i] = static_cast<char>(c < 0x80 ? (upper ? std::toupper(c) : std::tolower(c)) : c);
+    }
+    out[3] = 0;
+    return true;
+  };
+  char code[4];
+  if (language(request.item(kRequestTextLanguage), true, code)) {
+    if (std::strcmp(code, "JPN") == 0) filters.japaneseText = true;
+    else std::memcpy(filters.textLanguage, code, 4);
+  }
+  if (language(request.item(kRequestOriginalLanguage), false, code)) {
+    if (std::strcmp(code, "jpn") == 0) filters.japaneseOriginal = true;
+    else std::memcpy(filters.originalLanguage, code, 4);
+  }
+  if (const char* audience = request.item(kRequestAudience)) {
+    if (std::strcmp(audience, "0") == 0) filters.audience = 0x00;
+    else if (std::strcmp(audience, "1") == 0) filters.audience = 0x80;
+  }
+}
+
+// The item's text after leading blanks, or null when it counts as absent.
+const char* usableText(const SearchRequest& request, int item) {
+  const char* text = request.item(item);
+  if (text == nullptr) return nullptr;
+  while (*text == ' ') ++text;
+  return static_cast<unsigned char>(*text) > 0x20 ? text : nullptr;
+}
+
+// Heading number of the look-up entry of item 2 or 3; -1 when it cannot be read.
+long lookupHeading(Context& ctx, const OpenDisc& disc, int item, std::int32_t position) {
+  const int slot = itemSlot(disc, item);
+  if (slot < 0 || disc.descriptors[slot].start == 0) return -1;
+  LeafEntry entry;
+  if (!readLeafEntryAt(ctx, indexFile(disc, slot), disc.descriptors[slot].leafKind, position, entry)) return -1;
+  return static_cast<long>(entry.heading);
+}
+
+// Languages alone: the standard-number index holds them under prefixes 101A and 101C.
+int searchLanguagesAlone(Context& ctx, const SearchRequest& request, bool andMode) {
+  const char* text = request.item(kRequestTextLanguage);
+  const char* original = request.item(kRequestOriginalLanguage);
+  const bool hasText = text && std::strlen(text) == 3;
+  const bool hasOriginal = original && std::strlen(original) == 3;
+  if (!hasText && !hasOriginal) return -1;
+  int result = -1;
+  if (hasText) result = standardNumberSearch(ctx, "101A", text);
+  if (hasOriginal) {
+    if (result < 0) {
+      result = standardNumberSearch(ctx, "101C", original);
+    } else {
+      if (!spillHits(ctx, result)) return 0;
+      const int second = standardNumberSearch(ctx, "101C", original);
+      result = second < 0 ? result : mergeSpilledHits(ctx, second, andMode);
+      removeSpillFile(ctx);
+    }
+  }
+  return result < 0 ? 0 : result;
+}
+
+// Items that are not searched but turn into restrictions of the first item's postings.
+// Returns false when the search must end without hits.
+bool applyHeadingRestrictions(Context& ctx, const OpenDisc& disc, ItemKeys& keys, int& first) {
+  bool replaced = false;
+  if (first == 3 && (keys.present[4] || keys.present[5])) {
+    first = keys.present[4] ? 4 : 5;
+    replaced = true;
+  }
+  const int walkFrom = (first == 0 || first == 1) ? 2 : (first == 2 || replaced) ? 3 : 4;
+  for (int item = walkFrom; item <= 3 && keys.count() > 1; ++item) {
+    if (!keys.present[item]) continue;
+    if (buildRestriction(ctx, item, keys.key[item]) == 0) return false;
+    keys.present[item] = false;
+  }
+  if (!replaced && keys.count() > 1) {
+    const int target = first == 4 ? 5 : 4;
+    // Only postings that carry class numbers can be restricted by them; otherwise the class
+    // item is searched and combined like any other.
+    const int firstSlot = itemSlot(disc, first);
+    const bool carriesClasses = firstSlot >= 0 && (disc.descriptors[firstSlot].filterFlags & kFilterHeadingsMask);
+    if (target > first && keys.present[target] && keys.length[target] > 0 && carriesClasses) {
+      if (buildClassPatterns(ctx, keys.key[target]) == 0) return false;
+      keys.present[target] = false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int combineItems(Context& ctx, SearchRequest& request) {
+  OpenDisc* disc = currentDisc(ctx);
+  if (disc == nullptr) return -1;
+  SearchState& search = ctx.search;
+  ensureHitList(search.hits);
+  clearRestrictions(ctx);
+  setUpFilters(ctx, request);
+  const bool andMode = request.mode != kModeOr;
+
+  KeyBuildOptions options;
+  options.fourDigitYears = disc->header.fourDigitYears;
+  options.zarponeDatabase = disc->header.zarpone;
+  ItemKeys keys;
+  for (int item = 0; item <= 10; ++item) {
+    const char* text = usableText(request, item);
+    if (text != nullptr) keys.length[item] = buildFieldKey(item, text, keys.key[item], options);
+    keys.present[item] = keys.length[item] > 0 || (item < kLookupItems && request.lookup[item] != 0);
+  }
+  if (disc->header.materialBits && keys.present[5]) {
+    for (int i = 0; i < keys.length[5]; ++i) {
+      const char digit = keys.key[5][i];
+      if (digit >= '1' && digit <= '8') search.filters.materialMask |= 0x80u >> (digit - '1');
+    }
+    keys.present[5] = false;
+  }
+  int first = keys.first(10);
+  for (int item = 2; item <= 3; ++item) {
+    if (!andMode || request.lookup[item] == 0 || !keys.present[item] || item == first) continue;
+    const long heading = lookupHeading(ctx, *disc, item, request.lookup[item]);
+    if (heading < 0) return 0;
+    (item == 2 ? search.filters.subjectNumber : search.filters.publisherNumber) = static_cast<std::int32_t>(heading);
+    keys.present[item] = false;
+  }
+  // Years: a key always (the full range when there is none), an item when given.
+  const char* years = usableText(request, kYearItem);
+  keys.length[kYearItem] = buildYearKey(years ? years : "", disc->header.fourDigitYears, keys.key[kYearItem]);
+  keys.present[kYearItem] = years != nullptr && keys.length[kYearItem] > 0;
+  char range[4];
+  buildYearKey(years ? years : "", true, range);
+  std::memcpy(search.filters.yearRange, range, 4);
+  buildYearKey(years ? years : "", false, range);
+  std::memcpy(search.filters.shortYearRange, range, 2);
+  if (const char* keyword = usableText(request, kKeywordItem)) {
+    keys.length[kKeywordItem] = buildFieldKey(0, keyword, keys.key[kKeywordItem], options);
+    keys.present[kKeywordItem] = keys.length[kKeywordItem] > 0;
+  }
+
+  if (keys.count() == 0) return searchLanguagesAlone(ctx, request, andMode);
+
+  first = keys.first(kYearItem);
+  if (keys.present[kYearItem] && keys.count() > 1) keys.present[kYearItem] = false;  // a filter only
+
+  if (first >= 6 && !keys.present[kKeywordItem]) {
+    return runNumberItem(ctx, first, keys.key[first], keys.length[first]);
+  }
+  for (int item : {6, 7, 9, 10, 11}) keys.present[item] = false;
+
+  int textFirst = keys.first(5);
+  if (andMode && keys.count() > 1 && disc->header.headingRestriction == 0 && textFirst >= 0) {
+    if (!applyHeadingRestrictions(ctx, *disc, keys, textFirst)) return 0;
+  }
+
+  // The agency code, the keywords, then the text items in order; each list merged with the
+  // running result, which waits in the spill file while the next item fills the hit list.
+  int order[kKeyItems];
+  int items = 0;
+  if (keys.present[8]) order[items++] = 8;
+  if (keys.present[kKeywordItem]) order[items++] = kKeywordItem;
+  for (int item = 0; item <= 5; ++item) {
+    if (keys.present[item]) order[items++] = item;
+  }
+  int running = -1;
+  bool failed = false;
+  for (int i = 0; i < items && !failed; ++i) {
+    const int item = order[i];
+    if (running >= 0 && !spillHits(ctx, running)) {
+      failed = true;
+      break;
+    }
+    const std::int32_t lookup = item < kLookupItems ? request.lookup[item] : 0;
+    const int count = item == 8 ? runNumberItem(ctx, 8, keys.key[8], keys.length[8])
+                                : runItem(ctx, item, keys.key[item], lookup);
+    if (running < 0) {
+      running = count;
+    } else {
+      running = mergeSpilledHits(ctx, count, andMode);
+      if (running < 0) failed = true;
+    }
+    if (andMode && running == 0) break;
+  }
+  if (running >= 0 && items > 1) removeSpillFile(ctx);
+  if (failed) {
+    removeSpillFile(ctx);
+    running = 0;
+  }
+  return running < 0 ? -1 : running;
+}
+
+namespace {
+
+// A standard-number search ends the search: its hits become the result.
+int standardResult(Context& ctx, int result) {
+  ctx.search.hits.count = std::max(result, 0);
+  return result;
+}
+
+// The check character of a printed card number from two digits: 0-9, then A (10) to Z (35).
+char cardCheckCharacter(int value) {
+  if (value < 10) return static_cast<char>('0' + value);
+  return static_cast<char>(0x37 + std::min(value, 35));
+}
+
+// ISBN item: ISSNs and other standard numbers end the search in the standard-number index;
+// an ISBN-10 (or a 978 ISBN-13 converted to it) stays the item. Returns true when the search
+// ended with result.
+bool isbnBranch(Context& ctx, SearchRequest& request, int& result) {
+  const char* isbn = request.item(6);
+  if (isbn == nullptr) return false;
+  char classified[kIsbnTextMax + 1] = {};
+  switch (classifyIsbn(isbn, classified)) {
+    case -1: {
+      std::string collected;
+      for (const char* c = isbn; *c; ++c) {
+        if (cp932::characterLength(c) == 2) {
+          result = standardResult(ctx, 0);
+          return true;
+        }
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte < 0x80 && std::isalnum(byte)) collected += static_cast<char>(std::toupper(byte));
+      }
+      result = standardResult(ctx, standardNumberSearch(ctx, "010Z", collected.c_str()));
+      return true;
+    }
+    case 1:
+      request.drop(6);
+      result = standardResult(ctx, standardNumberSearch(ctx, "011A", classified));
+      return true;
+    case 2: {
+      request.drop(6);
+      int found = standardNumberSearch(ctx, "010A", classified);
+      if (found <= 0) found = standardNumberSearch(ctx, "011A", classified);
+      result = standardResult(ctx, found);
+      return true;
+    }
+    default:
+      request.text[6] = classified;
+      request.present[6] = classified[0] != 0;
+      return false;
+  }
+}
+
+// Other standard number: the standard-number index when the disc has one; otherwise an
+// NS-MARC number ("050...") becomes the printed card number item. Returns true when the
+// search ended with result.
+bool standardNumberBranch(Context& ctx, const OpenDisc& disc, SearchRequest& request, int& result) {
+  const char* number = request.item(13);
+  if (number == nullptr) return false;
+  std::string text = number;
+  const bool nsMarc = text.compare(0, 3, "050") == 0;
+  if (nsMarc && text.size() != kCardNumberLength) text.resize(kCardNumberLength, '0');
+  if (disc.header.standardNumberStart != 0) {
+    result = standardResult(ctx, standardNumberSearch(ctx, "", text.c_str()));
+    return true;
+  }
+  if (!nsMarc || !std::isdigit(static_cast<unsigned char>(text[10])) ||
+      !std::isdigit(static_cast<unsigned char>(text[11]))) {
+    result = -1;
+    return true;
+  }
+  const int check = (text[10] - '0') * 10 + (text[11] - '0');
+  request.text[9] = text.substr(3, 7) + cardCheckCharacter(check);
+  request.present[9] = true;
+  request.drop(13);
+  return false;
+}
+
+}  // namespace
+
+int runSearch(Context& ctx, SearchRequest& request) {
+  OpenDisc* disc = currentDisc(ctx);
+  if (disc == nullptr) return -1;
+  SearchState& search = ctx.search;
+  selectReader(ctx, DiscReader::Leaf);
+  ensureHitList(search.hits);
+  search.hits.count = 0;
+  clearRestrictions(ctx);
+  search.direct = DirectPostingList{};
+
+  int result = 0;
+  if (isbnBranch(ctx, request, result)) return result;
+  if (standardNumberBranch(ctx, *disc, request, result)) return result;
+  result = combineItems(ctx, request);
+
+  const bool dated = request.present[kRequestDateYears] || request.present[kRequestDateMask];
+  if (result != 0 && dated && disc->header.dateIndexStart != 0 && !search.direct.active) {
+    const char* mask = request.item(kRequestDateMask);
+    const auto bits = static_cast<unsigned>(mask ? std::strtoul(mask, nullptr, 10) & 0xFFFF : 0);
+    result = dateRestriction(ctx, request.item(kRequestDateYears), bits, result > 0, result > 0 ? result : 0);
+  }
+  if (!search.direct.active) search.hits.count = std::max(result, 0);
+  return result;
+}
+
+std::int32_t nextHit(Context& ctx, SearchRequest& request) {
+  SearchState& search = ctx.search;
+  if (search.readPosition < 0) {
+    resetCaches(ctx);
+    const int result = runSearch(ctx, request);
+    search.total = search.direct.active ? search.direct.total : result;
+    search.listable = std::clamp(search.total, 0, kListableHitsMax);
+    if (!search.direct.active) search.listable = std::min(search.listable, search.hits.count);
+    search.readPosition = 0;
+  }
+  if (search.readPosition >= search.listable) return 0;
+  const int n = search.readPosition++;
+  if (!search.direct.active) return search.hits.entries[static_cast<std::size_t>(n)];
+  OpenDisc* disc = currentDisc(ctx);
+  if (disc == nullptr) return 0;
+  std::FILE* file = postingFile(*disc, search.direct.slot);
+  unsigned char pointer[kEntryPointerSize];
+  selectReader(ctx, DiscReader::Leaf);
+  if (discRead(ctx, file, pointer, search.direct.position + static_cast<DiscPosition>(n) * kEntryPointerSize,
+               kEntryPointerSize) != 0) {
+    search.listable = n;  // the rest cannot be read
+    return 0;
+  }
+  const std::int32_t address = postingRecordAddress(pointer);
+  return address < 0 ? 0 : address;
+}
+
+void resetSearch(Context& ctx) { ctx.search.readPosition = -1; }
+
+}  // namespace talvo

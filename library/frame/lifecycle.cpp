@@ -1,0 +1,180 @@
+// Process attach and detach: the order in which the library's working state is built and
+// torn down, the operating mode, tlnet.dll and the web client's libraries.
+#include "frame/lifecycle.h"
+
+#include <cstdio>
+
+#include "frame/config.h"
+#include "frame/context.h"
+#include "frame/status_window.h"
+#include "platform/drives.h"
+#include "platform/dynamic_library.h"
+#include "talvo.h"
+
+namespace talvo {
+
+namespace {
+
+// The functions the web client needs from the internet library; one missing means no web.
+const char* const kInternetFunctions[] = {
+    "InternetOpenA",       "InternetOpenUrlA",           "InternetConnectA",          "HttpOpenRequestA",
+    "HttpSendRequestA",    "HttpQueryInfoA",             "InternetReadFile",          "InternetQueryDataAvailable",
+    "InternetSetStatusCallback", "InternetCloseHandle", "InternetQueryOptionA",      "InternetSetOptionA",
+};
+
+const char* const kNetworkLibraryName = "tlnet.dll";
+
+// tlnet.dll may export its entry undecorated or with the stdcall decoration.
+const char* const kNetworkEntryNames[] = {"TL_NetWork", "TL_NetWork@4", "_TL_NetWork@4"};
+
+// tlnet.dll is taken from the library directory only, so that a file of that name in the
+// current directory or on the search path cannot take over the drive filter.
+void bindNetworkLibrary(FrameState& frame) {
+  void* library = platform::loadLibrary((frame.libraryDirectory + kNetworkLibraryName).c_str());
+  if (!library) return;
+  void* entry = nullptr;
+  for (const char* name : kNetworkEntryNames)
+    if (!entry) entry = platform::findSymbol(library, name);
+  if (!entry) {
+    platform::freeLibrary(library);
+    return;
+  }
+  frame.networkLibrary = library;
+  frame.networkFilter = reinterpret_cast<NetworkDriveFilter>(entry);
+  NetworkDriveFilter filter = frame.networkFilter;
+  frame.driveFilter = [filter](int drive) { return filter(drive) != 0; };
+  frame.networkMode = true;
+}
+
+void closeDebugFile(FrameState& frame) {
+  if (frame.debugFile) std::fclose(frame.debugFile);
+  frame.debugFile = nullptr;
+}
+
+void releaseWorkBuffer(FrameState& frame) {
+  frame.workBuffer.clear();
+  frame.workBuffer.shrink_to_fit();
+}
+
+}  // namespace
+
+bool processAttach(Context& context, void* moduleHandle, const std::string& libraryDirectory) {
+  FrameState& frame = context.frame;
+  if (frame.attached) return true;
+  frame.moduleHandle = moduleHandle;
+  if (!registerStatusWindowClass(context)) {
+    frame.messageText = "status window class cannot be registered";
+    return false;
+  }
+  try {
+    frame.workBuffer.assign(kWorkBufferSize, 0);
+  } catch (...) {
+    unregisterStatusWindowClass(context);
+    return false;
+  }
+  frame.libraryDirectory = libraryDirectory;
+  frame.temporaryFilePath = libraryDirectory;
+  frame.configurationPath = libraryDirectory + kConfigurationFileName;
+  loadConfiguration(context);
+  enableWebClient(context);
+  if (!context.config.debugFile.empty()) {
+    frame.debugFile = std::fopen(context.config.debugFile.c_str(), "a");
+    // A debug file that cannot be opened only loses the diagnostics; the library still works.
+    if (!frame.debugFile) frame.messageText = "DebugFile open error: " + context.config.debugFile;
+  }
+  if (!createStatusWindow(context)) {
+    // Without a desktop (a service, a session with no window system) no window can exist.
+    // Nothing but the information box depends on it, so the library works on without it.
+    frame.messageText = "status window cannot be created";
+    startOperatingMode(context);
+  }
+  frame.attached = true;
+  return true;
+}
+
+void processDetach(Context& context, const std::function<int()>& closeAll) {
+  FrameState& frame = context.frame;
+  if (!frame.attached) return;
+  if (closeAll) closeAll();
+  else TL_Close();
+  closeDebugFile(frame);
+  destroyStatusWindow(context);
+  releaseWorkBuffer(frame);
+  disableWebClient(context);
+  unregisterStatusWindowClass(context);
+  frame.attached = false;
+}
+
+void startOperatingMode(Context& context) {
+  Config& config = context.config;
+  FrameState& frame = context.frame;
+  readOperatingModeKeys(context);
+  frame.cdromWebMode = (config.stdTalvo & 1) != 0;
+  frame.networkMode = false;
+  if (config.stdTalvo & 2) frame.networkMode = frame.cdromWebMode = true;
+  if (config.qmaSel != 0) {
+    frame.cdromWebMode = true;
+    frame.networkMode = false;
+  }
+  frame.driveFilter = {};
+  if (frame.cdromWebMode) {
+    // Network mode holds only when tlnet.dll supplies the drive filter.
+    frame.networkMode = false;
+    if (config.qmaSel != 0) config.dataType = 2006;
+    bindNetworkLibrary(frame);
+  }
+  frame.informationText = std::string(kVersionText) + "\r\n";
+}
+
+void stopOperatingMode(Context& context) {
+  FrameState& frame = context.frame;
+  frame.driveFilter = {};
+  frame.networkFilter = nullptr;
+  platform::freeLibrary(frame.networkLibrary);
+  frame.networkLibrary = nullptr;
+}
+
+void enableWebClient(Context& context) {
+  FrameState& frame = context.frame;
+  frame.webRequested = context.config.webModeAtLoad != 0 || context.config.webMaxAtLoad != 0;
+  if (!frame.webRequested || frame.internetLibrary) return;
+  void* library = platform::loadLibrary("wininet.dll");
+  if (!library) return;
+  for (const char* name : kInternetFunctions) {
+    if (!platform::findSymbol(library, name)) {
+      platform::freeLibrary(library);
+      return;
+    }
+  }
+  try {
+    frame.webHitFlags.assign(kWebHitFlagEntries, 0);
+  } catch (...) {
+    platform::freeLibrary(library);
+    return;
+  }
+  frame.internetLibrary = library;
+}
+
+void disableWebClient(Context& context) {
+  FrameState& frame = context.frame;
+  frame.webHitFlags.clear();
+  frame.webHitFlags.shrink_to_fit();
+  platform::freeLibrary(frame.internetLibrary);
+  frame.internetLibrary = nullptr;
+}
+
+bool driveMayHoldDisc(const Context& context, int drive) {
+  if (drive < 0 || drive > 25) return false;
+  if (context.frame.driveFilter) return context.frame.driveFilter(drive);
+  return platform::driveType(static_cast<char>('A' + drive)) == platform::DriveType::CdRom;
+}
+
+void writeDebugLine(Context& context, const std::string& line) {
+  std::FILE* file = context.frame.debugFile;
+  if (!file) return;
+  std::fputs(line.c_str(), file);
+  std::fputc('\n', file);
+  std::fflush(file);
+}
+
+}  // namespace talvo

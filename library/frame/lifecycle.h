@@ -1,0 +1,58 @@
+// Process attach and detach of the library, and the pieces of them other code uses.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace talvo {
+
+struct Context;
+
+// Process attach, in order: register the status window class, allocate the work buffer,
+// take the library directory and the file paths, read the configuration, enable the web
+// client when configured, open the debug file, create the status window (which reads the
+// operating mode, binds tlnet.dll and builds the information text). moduleHandle is the
+// library's module (HINSTANCE on Windows; may be null elsewhere); libraryDirectory ends with
+// a separator. Returns false when the window class or the work buffer cannot be had; the
+// steps done are then undone. When no window can be created (no desktop) the library works
+// on without its status window, with the same operating mode.
+bool processAttach(Context& context, void* moduleHandle, const std::string& libraryDirectory);
+
+// Process detach: close all databases (closeAll, by default the exported TL_Close acting on
+// the process's context), close the debug file, destroy the status window, free the work
+// buffer and the web hit flag table, release the internet library, unregister the window
+// class. Harmless when the context was never attached.
+void processDetach(Context& context, const std::function<int()>& closeAll = {});
+
+// What the status window does when it is created: reads [Env] StdTALVO and QMASEL, sets the
+// mode flags (QMASEL forces DataType 2006), binds tlnet.dll in CD-ROM/Web mode and builds
+// the information text.
+void startOperatingMode(Context& context);
+
+// What the status window does when it is destroyed: releases tlnet.dll.
+void stopOperatingMode(Context& context);
+
+// Loads the internet library and allocates the web hit flag table when [iNet] Mode or Max
+// was non-zero at load; without either the library works without web access.
+void enableWebClient(Context& context);
+void disableWebClient(Context& context);
+
+// The drive filter of the disc scan: drive 0 (A) .. 25 (Z); true when the drive may hold a
+// disc (the installed filter, else the drive is a CD-ROM drive).
+bool driveMayHoldDisc(const Context& context, int drive);
+
+// Appends a line to the debug file when one is open (a line end is added).
+void writeDebugLine(Context& context, const std::string& line);
+
+// The window class name and title of the status window.
+constexpr const char* kStatusWindowClass = "TALVO";
+constexpr const char* kStatusWindowTitle = "TALVO Search";
+// Command of the information item appended to its system menu, and the item's text.
+constexpr unsigned kInformationCommand = 0x400;
+constexpr const char* kInformationItemText = "プロパティ(&R)";
+// Callback message of the notification icon and its identifier.
+constexpr unsigned kNotifyCallbackMessage = 0x8064;
+constexpr unsigned kNotifyIconId = 1;
+constexpr const char* kInformationCaption = " Information ";
+
+}  // namespace talvo

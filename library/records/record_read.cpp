@@ -1,0 +1,200 @@
+// Record retrieval on the library's state: the open disc's record file, TL_Data's branches.
+#include "records/record_read.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/disc_read.h"
+#include "engine/list_file_format.h"
+#include "records/convert.h"
+#include "records/list_line.h"
+#include "talvo.h"
+
+namespace talvo {
+
+namespace {
+
+constexpr const char* kNoRecordFileText = "CD-ROM ﾌｧｲﾙがｵｰﾌﾟﾝされていません";
+
+bool isCrossDatabase(const Context& ctx) {
+  return ctx.databases.roles.cross > 0 && ctx.databases.current == ctx.databases.roles.cross;
+}
+
+bool isWebDatabase(const Context& ctx) {
+  return ctx.databases.current >= 1 && ctx.databases.current <= ctx.databases.webEntryCount;
+}
+
+template <class Build>
+int readWith(Context& ctx, bool cross, Build&& build) {
+  if (recordFileOf(ctx.databases.disc) == nullptr) {
+    ctx.frame.messageText = kNoRecordFileText;
+    return -1;
+  }
+  const RecordSource source = discRecordSource(ctx, cross);
+  const int result = build(source);
+  if (result != 0) ctx.frame.messageText = ctx.records.lastError;
+  return result;
+}
+
+// Where the cross-search hit's record lives: the member's record file and the address there.
+struct CrossTarget {
+  bool found = false;
+  bool firstMember = false;
+  long address = 0;
+};
+
+CrossTarget locateCrossHit(Context& ctx, int record) {
+  CrossSearchHits& cross = ctx.search.cross;
+  const int count = std::min<int>(cross.count, static_cast<int>(cross.addresses.size()));
+  // Entries without a second address take the address found by the search.
+  auto secondAddress = [&](int i) {
+    if (cross.secondAddresses[i] == 0) cross.secondAddresses[i] = cross.addresses[i];
+    return static_cast<long>(cross.secondAddresses[i]);
+  };
+  CrossTarget target;
+  if (record > 0) {
+    const int i = record - 1;
+    if (i >= count) return target;
+    target.firstMember = cross.databases[i] == ctx.databases.roles.dvd;
+    if (target.firstMember && ctx.databases.dvdFiles.listFile != nullptr)
+      target.address = listFileRecordAddress(ctx, ctx.databases.dvdFiles.listFile, cross.addresses[i]);
+    else
+      target.address = secondAddress(i);
+    target.found = target.address > 0;
+    return target;
+  }
+  const long wanted = -static_cast<long>(record);
+  for (int i = 0; i < count; ++i) {
+    // The first member's hits hold list-file positions; its record is named directly.
+    if (cross.databases[i] == ctx.databases.roles.dvd) {
+      target = {true, true, wanted};
+      return target;
+    }
+    if (secondAddress(i) == wanted) {
+      target = {true, false, wanted};
+      return target;
+    }
+  }
+  return target;
+}
+
+// Builds the record into out for the cross-search database.
+int readCrossRecord(Context& ctx, int record, TextBuffer& out) {
+  const CrossTarget target = locateCrossHit(ctx, record);
+  if (!target.found) return -1;
+  std::FILE* file = target.firstMember ? ctx.databases.dvdFiles.recordFile : ctx.databases.currentEditionFiles.recordFile;
+  if (!target.firstMember && file == nullptr) {
+    ctx.frame.messageText = kNoRecordFileText;
+    return -1;
+  }
+  std::FILE* previous = selectRecordFile(ctx, file);
+  const int result = REC_read(ctx, target.address, out, ctx.config.crlf != 0, true);
+  selectRecordFile(ctx, previous);
+  return result;
+}
+
+// The record address of a disc hit; 0 when the hit number names none.
+long discHitAddress(Context& ctx, int record) {
+  if (record < 0) return -static_cast<long>(record);
+  const long hit = hitAddress(ctx.search, record);
+  if (hit == 0) return 0;
+  if (ctx.databases.selectedListFile != nullptr)
+    return listFileRecordAddress(ctx, ctx.databases.selectedListFile, hit);
+  return hit;
+}
+
+}  // namespace
+
+RecordSource discRecordSource(Context& ctx, bool cross) {
+  const DiscHeader& header = ctx.databases.disc.header;
+  RecordSource source;
+  source.read = [&ctx](long position, unsigned char* destination, std::size_t length) {
+    return readRecordBytes(ctx, position, destination, length) == 0 ? 0 : -1;
+  };
+  source.layout = cross ? record_format::Layout::B
+                        : record_format::layoutFor(header.formatLetter, header.recordLayoutLevel);
+  source.zarpone = !cross && header.zarpone;
+  source.formatDigit = static_cast<char>(header.formatDigit);
+  source.jp1998 = ctx.config.jp1998 == 1;
+  const ConversionState& conversion = ctx.conversion;
+  source.external = [&conversion](int tag, const char* content, std::size_t length, int level, std::string& out) {
+    GAI_appendField(conversion, tag, content, length, level, out);
+  };
+  return source;
+}
+
+int REC_read(Context& ctx, long address, TextBuffer& out, bool crlf, bool cross) {
+  return readWith(ctx, cross, [&](const RecordSource& source) {
+    return REC_build(ctx.records, source, address, out, crlf);
+  });
+}
+
+int REC_readLines(Context& ctx, long address, TextBuffer& out, LineTableRow* table, bool cross) {
+  return readWith(ctx, cross, [&](const RecordSource& source) {
+    return REC_buildLines(ctx.records, source, address, out, table);
+  });
+}
+
+bool readListFileLine(Context& ctx, std::FILE* file, long position, std::string& line) {
+  line.clear();
+  if (file == nullptr || position < 0) return false;
+  std::vector<char> buffer(list_file::kMaxLineLength);
+  const long long read = readFileAt(ctx, file, position, buffer.data(), buffer.size());
+  if (read <= 0) return false;
+  const auto end = std::find_if(buffer.begin(), buffer.begin() + read,
+                                [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+  line.assign(buffer.begin(), end);
+  return true;
+}
+
+long listFileRecordAddress(Context& ctx, std::FILE* file, long position) {
+  std::string line;
+  if (!readListFileLine(ctx, file, position, line)) return 0;
+  const std::string field(tabField(line, list_file::kRecordAddress));
+  return std::strtol(field.c_str(), nullptr, 10);
+}
+
+int recordData(Context& ctx, int record, char* buffer) {
+  if (ctx.databases.current < 1 || buffer == nullptr) return 0;
+  buffer[0] = 0;
+  RecordState& state = ctx.records;
+  state.externalLevel = 0;
+  state.inverted = false;
+  if (isWebDatabase(ctx)) return 0;  // web records are not served by this build
+
+  const bool cross = isCrossDatabase(ctx);
+  const bool newerDisc = cross || ctx.databases.disc.header.formatLetter > record_format::kInvertedLetterAbove;
+  const bool convert = newerDisc || ctx.config.qmaSel != 0;
+  if (newerDisc) {
+    state.externalLevel = ctx.config.ndlGai;
+    state.inverted = true;
+  }
+
+  // Text that is still converted goes to the intermediate buffer (32,768 bytes); the rest
+  // straight to the caller's, which holds TALVO_RECORD_TEXT_MAX bytes.
+  if (convert && state.intermediate.size() < kIntermediateRecordSize) state.intermediate.resize(kIntermediateRecordSize);
+  TextBuffer out = convert ? TextBuffer(state.intermediate.data(), state.intermediate.size())
+                           : TextBuffer(buffer, TALVO_RECORD_TEXT_MAX);
+  int result = -1;
+  if (cross) {
+    result = readCrossRecord(ctx, record, out);
+  } else {
+    const long address = discHitAddress(ctx, record);
+    if (address > 0) result = REC_read(ctx, address, out, ctx.config.crlf != 0);
+  }
+
+  if (result == 0 && convert) {
+    ConversionChoice choice;
+    choice.dataType = ctx.config.dataType;
+    choice.qmasel = ctx.config.qmaSel != 0;
+    choice.ndcEdition = ctx.search.ndcEdition;
+    REC_convertRecord(state.intermediate.data(), buffer, TALVO_RECORD_TEXT_MAX, choice);
+  }
+  if (result == 0 && ctx.config.isbn13 != 0) applyIsbn13(buffer, ctx.config.isbn13);
+  state.inverted = false;
+  return result == 0 ? 1 : 0;
+}
+
+}  // namespace talvo

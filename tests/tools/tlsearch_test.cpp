@@ -1,0 +1,227 @@
+// End-to-end runs of tlsearch on the sample databases: list lines, records in each revision, download, errors.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tools/tlsearch_fixture.h"
+
+namespace talvo::testing {
+namespace {
+
+std::string currentTestName() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+class TlsearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tool_.ready()) << "missing from the build: " << tool_.missing();
+    tool_.configure();
+  }
+  // Runs and checks that the run ended well.
+  ToolRun search(const std::vector<std::string>& arguments) {
+    ToolRun run = tool_.run(arguments);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    return run;
+  }
+  // The output after the "hits: N" line.
+  static std::string afterHitCount(const ToolRun& run) { return run.output.substr(run.output.find('\n') + 1); }
+
+  SearchTool tool_{currentTestName()};
+};
+
+// A record of the DVD sample, reached through its title.
+const char kDvdTitle[] = "吾輩ハ猫デアル";
+// A record of the current-edition sample (no list file there).
+const char kCurrentTitle[] = "秋は淋しい";
+
+TEST_F(TlsearchTest, ListsTheConfiguredDatabasesAndTheCrossSearch) {
+  const ToolRun run = search({"--databases"});
+  EXPECT_EQ(run.output, "1: TALVO DVD サンプル\n2: TALVO 最新版サンプル\n3: TALVO 横断検索\n");
+}
+
+TEST_F(TlsearchTest, ListLinesComeFromTheListFileOrFromTheRecord) {
+  // The DVD database has a list file: with no ListDVD definition its line comes whole.
+  const ToolRun dvd = search({"--title", kDvdTitle});
+  EXPECT_EQ(dvd.output.substr(0, 8), "hits: 1\n");
+  const std::string start = std::string(" 00000790\t") + kDvdTitle + "\t";
+  EXPECT_EQ(afterHitCount(dvd).substr(0, start.size()), start);
+
+  // The current edition has none and [Edit] List is not set: tlsearch shows the record's
+  // title, responsibility, publisher and date instead of a blank line.
+  const ToolRun current = search({"--db", "2", "--title", kCurrentTitle});
+  EXPECT_EQ(current.output, "hits: 1\n \"秋は淋しい\",\"素木しづ　著\",\"札幌・北書房\",\"1970.6\",\n");
+}
+
+TEST_F(TlsearchTest, CrossSearchLinesCarryTheMemberMarker) {
+  const ToolRun run = search({"--db", "3", "--title", "猫", "--count", "100"});
+  const std::vector<std::string> lines = outputLines(afterHitCount(run));
+  ASSERT_EQ("hits: " + std::to_string(lines.size()), run.output.substr(0, run.output.find('\n')));
+  int dvdLines = 0, currentLines = 0;
+  for (const std::string& line : lines) {
+    ASSERT_FALSE(line.empty());
+    if (line[0] == '0') {
+      // DVD member: its list-file line, record number first.
+      EXPECT_TRUE(std::regex_search(line, std::regex("^0[0-9]{8}\t"))) << line;
+      ++dvdLines;
+    } else {
+      // Current-edition member: built from the record.
+      EXPECT_EQ(line.substr(0, 2), "1\"") << line;
+      ++currentLines;
+    }
+  }
+  EXPECT_GT(dvdLines, 0);
+  EXPECT_GT(currentLines, 0);
+}
+
+TEST_F(TlsearchTest, ConfiguredListDefinitionShapesTheLine) {
+  tool_.configure({"[Edit]", "List=FFF,251A/6,S270D"});
+  const ToolRun run = search({"--db", "2", "--title", kCurrentTitle});
+  // The address, the title cut to 6 bytes on a character boundary, the date sort key.
+  EXPECT_TRUE(std::regex_match(afterHitCount(run), std::regex(" [0-9]+,\"秋は淋\",\"197006\",\n")))
+      << afterHitCount(run);
+}
+
+struct RevisionCase {
+  const char* dataType;
+  bool recordDate;      // 005
+  bool languageLines;   // 101 and 102
+  bool firstAppeared;   // 351
+  bool linkedTitle;     // 551 with its half-width reading
+  const char* contents; // 377
+  const char* name;     // 751
+};
+
+class TlsearchRevisionTest : public TlsearchTest, public ::testing::WithParamInterface<RevisionCase> {};
+
+TEST_P(TlsearchRevisionTest, RecordComesInTheRevision) {
+  const RevisionCase& revision = GetParam();
+  const ToolRun run = search({"--title", kDvdTitle, "--records", "--data-type", revision.dataType});
+  const std::string record = afterHitCount(run);
+  EXPECT_EQ(record.substr(0, 12), "00100000790\n");
+  EXPECT_EQ(lineOfTag(record, "020"), "$AJP$B20000790");
+  EXPECT_EQ(lineOfTag(record, "251"), "$A吾輩ハ猫デアル$F夏目漱石　著");
+  EXPECT_EQ(!lineOfTag(record, "005").empty(), revision.recordDate);
+  EXPECT_EQ(lineOfTag(record, "101"), revision.languageLines ? "$Ajpn" : "");
+  EXPECT_EQ(lineOfTag(record, "102"), revision.languageLines ? "$AJP" : "");
+  EXPECT_EQ(!lineOfTag(record, "351").empty(), revision.firstAppeared);
+  EXPECT_EQ(lineOfTag(record, "551"), revision.linkedTitle ? "$Aﾜｶﾞﾊｲﾊﾈｺﾃﾞｱﾙ" : "");
+  EXPECT_EQ(lineOfTag(record, "377"), revision.contents);
+  EXPECT_EQ(lineOfTag(record, "751"), revision.name);
+  // Records end with an empty line; no 980 line ever comes out.
+  EXPECT_EQ(record.substr(record.size() - 2), "\n\n");
+  EXPECT_EQ(lineOfTag(record, "980"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Revisions, TlsearchRevisionTest,
+    ::testing::Values(
+        RevisionCase{"1981", false, false, false, false, "$A旧字旧仮名．", "$Aﾅﾂﾒ, ｿｳｾｷ$B夏目，　漱石"},
+        RevisionCase{"2002", false, true, true, true, "$A旧字旧仮名", "$Aﾅﾂﾒ, ｿｳｾｷ$B夏目，　漱石$D1867-1916"},
+        RevisionCase{"2006", true, true, true, true, "$A旧字旧仮名", "$Aﾅﾂﾒ, ｿｳｾｷ$B夏目，　漱石$D1867-1916"},
+        RevisionCase{"2009", true, true, true, true, "$A旧字旧仮名", "$Aﾅﾂﾒ, ｿｳｾｷ$B夏目，　漱石$D1867-1916"}),
+    [](const ::testing::TestParamInfo<RevisionCase>& info) { return std::string("DataType") + info.param.dataType; });
+
+TEST_F(TlsearchTest, Revisions2006And2009AgreeOnRecordsWithout590Or909) {
+  // The sample holds neither field, the only difference between the two conversions.
+  const ToolRun of2006 = search({"--title", "猫", "--records", "--data-type", "2006"});
+  const ToolRun of2009 = search({"--title", "猫", "--records", "--data-type", "2009"});
+  EXPECT_GT(of2006.output.size(), 1000u);
+  EXPECT_EQ(of2006.output, of2009.output);
+}
+
+TEST_F(TlsearchTest, DataTypeOfOneRunIsRestoredForTheNext) {
+  const ToolRun of2009 = search({"--title", kDvdTitle, "--records", "--data-type", "2009"});
+  ASSERT_NE(lineOfTag(of2009.output, "101"), "");
+  // Back to the configured default, 1981: no 101 line.
+  const ToolRun plain = search({"--title", kDvdTitle, "--records"});
+  EXPECT_EQ(lineOfTag(plain.output, "101"), "");
+  EXPECT_EQ(lineOfTag(plain.output, "001"), "00000790");
+}
+
+TEST_F(TlsearchTest, DownloadFileHoldsTheRecordsSeparatedByAnEmptyLine) {
+  const ToolRun shown = search({"--title", "猫", "--count", "3", "--records"});
+  const ToolRun saved = search({"--title", "猫", "--count", "3", "--download", "saved.txt"});
+  const std::string file = tool_.readFile("saved.txt");
+  // The download file holds exactly what --records shows after the hit count.
+  EXPECT_EQ(file, afterHitCount(shown));
+  std::vector<std::string> records;
+  for (std::size_t start = 0; start < file.size();) {
+    const std::size_t end = file.find("\n\n", start);
+    ASSERT_NE(end, std::string::npos) << "record without its empty line";
+    records.push_back(file.substr(start, end + 1 - start));
+    start = end + 2;
+  }
+  ASSERT_EQ(records.size(), 3u);
+  for (const std::string& record : records) EXPECT_EQ(record.substr(0, 3), "001") << record;
+  // Without --records only the hit count goes to the terminal.
+  EXPECT_EQ(saved.output, shown.output.substr(0, shown.output.find('\n') + 1));
+}
+
+TEST_F(TlsearchTest, CrlfSettingEndsEveryLineWithCrLf) {
+  tool_.configure({"[Env]", "CRLF=1"});
+  const ToolRun records = search({"--db", "2", "--title", "猫", "--count", "2", "--records"});
+  const ToolRun list = search({"--db", "2", "--title", kCurrentTitle});
+  const std::string text = afterHitCount(records) + afterHitCount(list);
+  std::size_t lineEnds = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') continue;
+    ++lineEnds;
+    // tlsearch's own separator after each record is a bare "\n"; all library lines end in CR LF.
+    const bool separator = i >= 1 && text[i - 1] == '\n';
+    if (!separator) {
+      EXPECT_EQ(text[i - 1], '\r') << "line end at " << i;
+    }
+  }
+  EXPECT_GT(lineEnds, 10u);
+  EXPECT_EQ(afterHitCount(list).substr(afterHitCount(list).size() - 2), "\r\n");
+}
+
+TEST_F(TlsearchTest, Utf8ModeReadsAndPrintsUtf8) {
+  const ToolRun run = search({"--utf8", "--db", "2", "--title", u8"秋は淋しい"});
+  EXPECT_EQ(run.output, u8"hits: 1\n \"秋は淋しい\",\"素木しづ　著\",\"札幌・北書房\",\"1970.6\",\n");
+}
+
+TEST_F(TlsearchTest, SearchWithoutHitPrintsZeroAndSucceeds) {
+  const ToolRun run = search({"--title", "存在しない書名の検索語"});
+  EXPECT_EQ(run.output, "hits: 0\n");
+}
+
+TEST_F(TlsearchTest, BadArgumentsFailWithAMessage) {
+  struct BadCase {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+  };
+  const BadCase cases[] = {
+      {{"--bogus"}, 1, "unknown or incomplete option --bogus"},
+      {{"--title"}, 1, "--title needs a value"},
+      {{"--count", "many", "--title", "猫"}, 1, "unknown or incomplete option --count"},
+      {{"--first", "0", "--title", "猫"}, 1, "--first must be 1 or more"},
+      {{"--data-type", "1999", "--title", "猫"}, 1, "--data-type must be 1981, 2002, 2006 or 2009"},
+      {{"--db", "2"}, 1, "no search item given"},
+      {{"--db", "9", "--title", "猫"}, 2, "database 9 cannot be selected"},
+  };
+  for (const BadCase& bad : cases) {
+    const ToolRun run = tool_.run(bad.arguments);
+    EXPECT_EQ(run.status, bad.status) << bad.arguments[0];
+    EXPECT_NE(run.errors.find(bad.message), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output.find("hits:"), std::string::npos) << run.output;
+  }
+}
+
+TEST_F(TlsearchTest, NoDatabaseFoundIsReportedWithItsOwnStatus) {
+  std::FILE* ini = std::fopen((tool_.folder() + "/talvodll.ini").c_str(), "wb");
+  ASSERT_NE(ini, nullptr);
+  std::fputs("[CD-ROM]\r\nTLDVDPath=NO\r\nTLCDPath=NO\r\n", ini);
+  std::fclose(ini);
+  const ToolRun run = tool_.run({"--title", "猫"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.errors.find("no database found"), std::string::npos) << run.errors;
+}
+
+}  // namespace
+}  // namespace talvo::testing

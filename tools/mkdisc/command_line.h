@@ -1,0 +1,26 @@
+// Command line of tlmkdisc: options into BuildOptions, with a usage text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/mkdisc/build_options.h"
+#include "tools/mkdisc/tagged_reader.h"
+
+namespace mkdisc {
+
+struct CommandLine {
+  BuildOptions options;
+  std::vector<std::string> inputs;  // tagged record files, read in order
+  InputEncoding encoding = InputEncoding::cp932;
+  bool quiet = false;
+  bool utf8Names = false;  // display names on the command line are UTF-8
+  bool help = false;
+};
+
+// Parses argv[1..]; false with error on an unknown option or a bad value.
+bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& line, std::string& error);
+
+const char* usageText();
+
+}  // namespace mkdisc

@@ -1,0 +1,560 @@
+// Builder run: records pass, sorted index pass, order tables, NDC blocks, header, rename.
+#include "tools/mkdisc/database_builder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+#include "engine/disc_format.h"
+#include "engine/list_file_format.h"
+#include "engine/order_table_format.h"
+#include "records/record_format.h"
+#include "tools/mkdisc/disc_writer.h"
+#include "tools/mkdisc/entry_sorter.h"
+#include "tools/mkdisc/ndc_blocks.h"
+#include "tools/mkdisc/record_encoder.h"
+
+namespace mkdisc {
+
+namespace disc = talvo::disc;
+
+namespace {
+
+std::string upperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool startsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+std::string joinPath(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  const char last = directory.back();
+  return (last == '/' || last == '\\') ? directory + name : directory + "/" + name;
+}
+
+int derivedRecordLevel(const BuildOptions& options, bool zarpone) {
+  int level = options.level == 1 ? 1 : options.level == 3 ? 3 : options.level == 4 ? 4 : 0;
+  if (options.level == 1 && !zarpone) ++level;  // level 1 on a standard database reads one higher
+  return level;
+}
+
+}  // namespace
+
+LayoutSwitches layoutSwitchesFor(const BuildOptions& options) {
+  LayoutSwitches s;
+  const std::string kind = upperCase(options.kind);
+  s.zarpone = startsWith(kind, disc::kZarponePrefix);
+  s.ownHeader = startsWith(kind, "TALVODV") || startsWith(kind, "TALVOCR") || startsWith(kind, "VTALVO");
+  switch (options.level) {
+    case 1: s.fourDigitYears = !s.zarpone; s.materialBits = s.zarpone; break;
+    case 3: s.fourDigitYears = true; s.materialBits = true; break;
+    case 4: s.fourDigitYears = true; s.materialBits = false; break;
+    default: s.fourDigitYears = false; s.materialBits = false; break;
+  }
+  s.extendedTable = options.keywords || options.level == 4 || options.standardNumberWidth == 10;
+  const auto layout = talvo::record_format::layoutFor(options.formatLetter, derivedRecordLevel(options, s.zarpone));
+  s.layoutB = layout == talvo::record_format::Layout::B;
+  s.inverted = talvo::record_format::invertedFor(options.formatLetter);
+  const int base = options.level == 1 ? 16 : options.level == 3 ? 20 : options.level == 4 ? 26 : 0;
+  if (base) {
+    s.publisherSlot = base;
+    s.ndcSlot = base + 1;
+    s.yearSlot = base + 3;
+  }
+  // NDC and NDL class share one index (one header pointer for both slots).
+  s.ndlClassSlot = s.ndcSlot;
+  s.agencySlot = options.level == 4 ? disc::kSlotAgencyLevel4 : disc::kSlotAgency;
+  return s;
+}
+
+bool validateOptions(const BuildOptions& options, std::string& error) {
+  if (options.kind.empty() || options.kind.find_first_of("/\\:") != std::string::npos) {
+    error = "the kind \"" + options.kind + "\" is not a file name";
+    return false;
+  }
+  if (options.tableBase != 0 && options.tableBase != disc::kNewLayoutTableBase) {
+    error = "the header table base must be 0 or 512";
+    return false;
+  }
+  if (options.level != 0 && options.level != 1 && options.level != 3 && options.level != 4) {
+    error = "the index layout level must be 0, 1, 3 or 4";
+    return false;
+  }
+  if (options.standardNumberWidth != 0 && options.standardNumberWidth != 5 && options.standardNumberWidth != 10) {
+    error = "the standard-number index key width must be 5 or 10";
+    return false;
+  }
+  if ((options.level == 4 || options.standardNumberWidth == 10) && !options.keywords) {
+    error = "level 4 and the 10-byte standard-number index need the extended header table, which the keyword index opens";
+    return false;
+  }
+  const LayoutSwitches s = layoutSwitchesFor(options);
+  if ((options.recordLayout == 'A' && s.layoutB) || (options.recordLayout == 'B' && !s.layoutB)) {
+    error = std::string("record layout ") + options.recordLayout + " does not go with format letter " +
+            std::to_string(options.formatLetter) + " at level " + std::to_string(options.level) +
+            " (layout A needs a letter below 0x20 and record layout level 0 or 1)";
+    return false;
+  }
+  if (options.recordLayout != 0 && options.recordLayout != 'A' && options.recordLayout != 'B') {
+    error = "the record layout must be A or B";
+    return false;
+  }
+  if (options.firstChoiceName.size() > 32 || options.secondChoiceName.size() > 32 || options.lastChoiceName.size() > 20) {
+    error = "a display name is longer than its header area (32, 32 and 20 bytes)";
+    return false;
+  }
+  const IndexPlan plan = planIndexes(options, s);
+  for (int slot : options.extendedSlots) {
+    if (slot < 0 || slot >= disc::kIndexSlotCount || !plan.built[slot] || slot == 5 || slot == 18 ||
+        slot == 22 || slot == 28) {
+      error = "slot " + std::to_string(slot) + " is not an index this database has, so it cannot be extended";
+      return false;
+    }
+  }
+  if (options.extendedPostings && options.extendedSlots.empty()) {
+    error = "an extension posting file needs at least one extended slot";
+    return false;
+  }
+  return true;
+}
+
+std::string mainDataPath(const BuildOptions& options) { return joinPath(options.outputDirectory, options.kind); }
+
+// ---------------------------------------------------------------------------------------------
+// Header
+
+std::string encodeHeader(const BuildOptions& options, const LayoutSwitches& switches, const HeaderContent& content) {
+  std::string header(disc::kHeaderSize, '\0');
+  auto put = [&](int offset, const void* data, std::size_t size) {
+    std::copy_n(static_cast<const char*>(data), size, header.begin() + offset);
+  };
+  auto putPointer = [&](int offset, DiscPosition position, bool extension) {
+    if (!position && !extension) return;
+    unsigned char pointer[3];
+    disc::encodeBlockPointer(pointer, position);
+    if (extension) pointer[0] |= disc::kExtensionFlagBit;
+    put(offset, pointer, 3);
+  };
+  const int b = options.tableBase;
+  auto slotPointer = [&](int offset, int slot) {
+    if (content.indexStart[slot]) putPointer(offset, content.indexStart[slot], content.inExtension[slot]);
+  };
+  for (int i = 0; i < disc::kSlotPointerCount; ++i) {
+    const int slot = disc::kSlotPointerSlots[i];
+    const int offset = b + disc::kSlotPointersOffset + 3 * i;
+    if (slot >= disc::kSlotNdcBlocks && slot < disc::kSlotNdcBlocks + 4)
+      putPointer(offset, content.ndcLevels[slot - disc::kSlotNdcBlocks], false);
+    else
+      slotPointer(offset, slot);
+  }
+  putPointer(disc::kDateIndexOffset, content.indexStart[kDateRestrictionIndex], false);
+  if (switches.extendedTable && content.indexStart[disc::kSlotKeywords]) {
+    for (const auto& field : disc::kExtendedTableFields)
+      if (field.slot >= 0) slotPointer(b + field.offset, field.slot);
+    if (options.standardNumberWidth == 5)
+      slotPointer(b + disc::kExtendedStandardNumber5Offset, kStandardNumberIndex);
+    if (options.standardNumberWidth == 10)
+      slotPointer(b + disc::kStandardNumber10Offset, kStandardNumberIndex);
+  } else if (options.standardNumberWidth == 5) {
+    slotPointer(disc::kStandardNumber5Offset, kStandardNumberIndex);
+  }
+  for (int i = 0; i < 3; ++i) putPointer(b + disc::kOrderTablesOffset + 3 * i, content.orderTables[i], false);
+  header[disc::kFormatLetterOffset] = static_cast<char>(options.formatLetter);
+  header[disc::kFormatDigitOffset] = static_cast<char>(options.formatDigit);
+  if (options.writeLevelByte) header[disc::kLayoutLevelOffset] = static_cast<char>(options.level);
+  header[disc::kHeadingRestrictionOffset] = options.headingRestriction ? 0 : 1;
+  unsigned char kept[3];
+  disc::encodeBigEndian(kept, 3, options.keptNumber);
+  put(disc::kKeptNumberOffset, kept, 3);
+  if (options.extendedMarker) {
+    put(disc::kExtendedMarkerOffset, disc::kExtendedMarker, 3);
+    if (b == 0) {
+      unsigned char value[3];
+      disc::encodeBigEndian(value, 3, options.extendedValue);
+      put(disc::kExtendedValueOffset, value, 3);
+    }
+  }
+  put(disc::kSecondChoiceNameOffset, options.secondChoiceName.data(), options.secondChoiceName.size());
+  put(disc::kFirstChoiceNameOffset, options.firstChoiceName.data(), options.firstChoiceName.size());
+  std::string last = options.lastChoiceName;
+  last.resize(disc::kLastChoiceNameSize, ' ');
+  if (!options.lastChoiceName.empty()) put(disc::kLastChoiceNameOffset, last.data(), last.size());
+  return header;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One build
+
+namespace {
+
+// Files of the build, each under a temporary name until commit() renames them into place.
+class BuildFiles {
+ public:
+  ~BuildFiles() { discard(); }
+
+  OutputFile* create(const std::string& finalPath, std::string& error) {
+    auto file = std::make_unique<OutputFile>();
+    const std::string temporary = finalPath + ".tmp";
+    if (!file->create(temporary)) {
+      error = temporary + ": cannot create the file";
+      return nullptr;
+    }
+    files_.push_back({finalPath, temporary, std::move(file)});
+    return files_.back().file.get();
+  }
+
+  bool commit(std::string& error) {
+    for (auto& entry : files_)
+      if (!entry.file->close()) {
+        error = entry.finalPath + ": write error (disc full?)";
+        return false;
+      }
+    for (auto& entry : files_) {
+      std::remove(entry.finalPath.c_str());
+      if (std::rename(entry.temporary.c_str(), entry.finalPath.c_str()) != 0) {
+        error = entry.finalPath + ": cannot rename the finished file into place";
+        return false;
+      }
+      entry.committed = true;
+    }
+    return true;
+  }
+
+  void discard() {
+    for (auto& entry : files_) {
+      entry.file->close();
+      if (!entry.committed) std::remove(entry.temporary.c_str());
+    }
+    files_.clear();
+  }
+
+  bool allOk(std::string& error) const {
+    for (const auto& entry : files_)
+      if (!entry.file->ok()) {
+        error = entry.finalPath + ": write error (disc full?)";
+        return false;
+      }
+    return true;
+  }
+
+ private:
+  struct Entry {
+    std::string finalPath, temporary;
+    std::unique_ptr<OutputFile> file;
+    bool committed = false;
+  };
+  std::vector<Entry> files_;
+};
+
+std::string firstSubfield(const SourceRecord& record, int tag, char code) {
+  for (const Field& field : record.fields)
+    if (field.tag == tag)
+      for (const auto& [c, value] : subfieldsOf(field.content))
+        if (c == code) return value;
+  return {};
+}
+
+std::string allSubfields(const SourceRecord& record, int fromTag, int toTag, char code, char fallback = 0) {
+  std::string joined;
+  for (const Field& field : record.fields) {
+    if (field.tag < fromTag || field.tag > toTag) continue;
+    std::string value, other;
+    for (const auto& [c, text] : subfieldsOf(field.content)) {
+      if (c == code && value.empty()) value = text;
+      if (fallback && c == fallback && other.empty()) other = text;
+    }
+    if (value.empty()) value = other;
+    if (value.empty()) continue;
+    if (!joined.empty()) joined += talvo::list_file::kValueSeparator;
+    joined += value;
+  }
+  return joined;
+}
+
+// One line of the list file for a record stored at recordAddress.
+std::string listLineOf(const SourceRecord& record, std::int64_t recordAddress) {
+  std::string fields[talvo::list_file::kFieldCount + 1];
+  namespace lf = talvo::list_file;
+  if (const Field* control = record.find(1)) fields[lf::kControlNumber] = control->content;
+  fields[lf::kTitle] = firstSubfield(record, 251, 'A');
+  fields[lf::kSubtitle] = firstSubfield(record, 251, 'B');
+  fields[lf::kResponsibility] = firstSubfield(record, 251, 'F');
+  fields[lf::kEdition] = firstSubfield(record, 265, 'A');
+  fields[lf::kPublisher] = allSubfields(record, 270, 270, 'B');
+  fields[lf::kPublicationDate] = firstSubfield(record, 270, 'D');
+  fields[lf::kSeries] = firstSubfield(record, 299, 'A');
+  fields[lf::kNdc] = allSubfields(record, 677, 677, 'A');
+  fields[lf::kNdlClass] = allSubfields(record, 685, 685, 'A');
+  fields[lf::kIsbn] = allSubfields(record, 10, 10, 'A');
+  fields[lf::kJpNumber] = firstSubfield(record, 20, 'B');
+  fields[lf::kTitleReading] = firstSubfield(record, 551, 'A');
+  fields[lf::kAuthors] = allSubfields(record, 750, 759, 'B', 'A');
+  fields[lf::kSubjects] = allSubfields(record, 650, 659, 'B', 'A');
+  fields[lf::kRecordAddress] = std::to_string(recordAddress);
+  fields[lf::kCallNumber] = firstSubfield(record, 90, 'A');
+  std::string line;
+  for (int i = 1; i <= lf::kFieldCount; ++i) {
+    if (i > 1) line += lf::kFieldSeparator;
+    std::string value = fields[i];
+    // Keep the record address whole: shorten the other fields when a line would be too long.
+    if (i != lf::kRecordAddress && value.size() > 900) value.resize(900);
+    line += value;
+  }
+  return line + "\r\n";
+}
+
+// Writes one index from the sorted entries (all entries of that index, in order).
+class IndexWriter {
+ public:
+  IndexWriter(const IndexPlan& plan, int index, OutputFile& tree, OutputFile& postings)
+      : plan_(plan), index_(index), tree_(tree), postings_(postings) {
+    spool_.open();
+    if (plan.fixedEntries[index])
+      fixed_ = std::make_unique<FixedWriter>(plan.keyWidth[index] + plan.entryTail[index], spool_);
+    else
+      leaf_ = std::make_unique<LeafWriter>(plan.leafKind[index], spool_);
+  }
+
+  void add(const IndexEntry& entry) {
+    const bool sameGroup = haveGroup_ && entry.key == groupKey_ && entry.subkey == groupSubkey_;
+    if (!hasPostings()) {
+      writeRecordEntry(entry);
+      return;
+    }
+    if (!sameGroup || groupCount_ == 0xFFFF) {
+      flushGroup();
+      haveGroup_ = true;
+      groupKey_ = entry.key;
+      groupSubkey_ = entry.subkey;
+      groupHeading_ = entry.heading;
+      groupStart_ = postings_.position();
+      groupCount_ = 0;
+    }
+    postings_.write(entry.payload);
+    ++groupCount_;
+  }
+
+  // Finishes the index; returns the position the header points at.
+  DiscPosition finish() {
+    flushGroup();
+    if (fixed_) fixed_->finish();
+    else leaf_->finish();
+    tree_.padToBlock();
+    const DiscPosition leafStart = spool_.copyTo(tree_);
+    if (!spool_.ok()) failed_ = true;
+    if (!plan_.upperLevels[index_]) return leafStart;
+    const std::vector<std::string>& keys = fixed_ ? fixed_->blockFirstKeys() : leaf_->blockFirstKeys();
+    std::vector<BlockIndexEntry> blocks;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      blocks.push_back({keys[i], leafStart + static_cast<DiscPosition>(i) * disc::kBlockSize});
+    return writeUpperLevels(tree_, blocks, plan_.keyWidth[index_]);
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  // Year indexes carry postings although their descriptor rows say otherwise: their fixed entries
+  // hold a count and a pointer to the postings.
+  bool hasPostings() const {
+    return plan_.postingLength[index_] != disc::kNoPostings || plan_.leafKind[index_] == disc::kLeafYears;
+  }
+
+  void writeRecordEntry(const IndexEntry& entry) {
+    if (fixed_) {
+      fixed_->add(entry.key + entry.payload);
+    } else {
+      leaf_->add(entry.key, {}, 0, 0, reinterpret_cast<const unsigned char*>(entry.payload.data()));
+    }
+  }
+
+  void flushGroup() {
+    if (!haveGroup_ || groupCount_ == 0) return;
+    unsigned char pointer[disc::kEntryPointerSize];
+    disc::encodeEntryPointer(pointer, groupStart_);
+    if (fixed_) {
+      std::string entry = groupKey_;
+      entry += static_cast<char>(groupCount_ >> 8);
+      entry += static_cast<char>(groupCount_ & 0xFF);
+      entry.append(reinterpret_cast<const char*>(pointer), sizeof pointer);
+      fixed_->add(entry);
+    } else {
+      leaf_->add(groupKey_, groupSubkey_, groupHeading_, groupCount_, pointer);
+    }
+    groupCount_ = 0;
+  }
+
+  const IndexPlan& plan_;
+  int index_;
+  OutputFile& tree_;
+  OutputFile& postings_;
+  BlockSpool spool_;
+  std::unique_ptr<LeafWriter> leaf_;
+  std::unique_ptr<FixedWriter> fixed_;
+  bool haveGroup_ = false;
+  std::string groupKey_, groupSubkey_;
+  std::uint32_t groupHeading_ = 0;
+  DiscPosition groupStart_ = 0;
+  unsigned groupCount_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+bool buildDatabase(const BuildOptions& options, RecordSource& records, std::string& error, BuildSummary* summary) {
+  if (!validateOptions(options, error)) return false;
+  const LayoutSwitches switches = layoutSwitchesFor(options);
+  const IndexPlan plan = planIndexes(options, switches);
+  BuildSummary local;
+  BuildSummary& result = summary ? *summary : local;
+  result = BuildSummary();
+
+  BuildFiles files;
+  const std::string base = mainDataPath(options);
+  OutputFile* main = files.create(base, error);
+  if (!main) return false;
+  main->writeZeros(disc::kHeaderSize);
+  OutputFile* recordOut = main;
+  if (options.recordFile) {
+    if (!(recordOut = files.create(base + disc::kRecordFileSuffix, error))) return false;
+    recordOut->writeZeros(disc::kHeaderSize);
+  }
+  OutputFile* listOut = nullptr;
+  if (options.listFile) {
+    if (!(listOut = files.create(base + disc::kListFileSuffix, error))) return false;
+    listOut->write(std::string(static_cast<std::size_t>(talvo::list_file::kFirstLinePosition), ' '));
+  }
+  OutputFile* extension = nullptr;
+  OutputFile* extensionPostings = nullptr;
+  if (!options.extendedSlots.empty()) {
+    if (!(extension = files.create(base + disc::kExtensionFileSuffix, error))) return false;
+    if (options.extendedPostings && !(extensionPostings = files.create(base + disc::kExtensionPostingSuffix, error)))
+      return false;
+  }
+
+  // Records pass: store every record, collect its index entries.
+  HeadingRegistry headings;
+  RecordIndexer indexer(options, switches, plan, headings);
+  EntrySorter sorter(plan, options.sortMemory);
+  const RecordEncoding encoding{switches.layoutB, switches.inverted};
+  SourceRecord record;
+  std::vector<IndexEntry> entries;
+  std::string stored;
+  std::uint64_t sequence = 0;
+  if (!records.rewind(error)) return false;
+  while (records.next(record, error)) {
+    stored.clear();
+    if (!encodeRecord(record, encoding, options.alternateForms, stored, error)) return false;
+    if (options.alternateForms && !encodeRecord(alternateFormOf(record), encoding, false, stored, error)) return false;
+    const std::int64_t address = recordOut->position();
+    if (address + static_cast<std::int64_t>(stored.size()) > 0x7FFFFFFF) {
+      error = describeRecord(record) + ": the record file would pass 2 GB, beyond a 32-bit record address";
+      return false;
+    }
+    recordOut->write(stored);
+    std::int64_t hit = address;
+    if (listOut) {
+      hit = listOut->position();
+      listOut->write(listLineOf(record, address));
+    }
+    entries.clear();
+    indexer.entriesOf(record, hit, entries);
+    for (const IndexEntry& entry : entries)
+      if (!sorter.add(entry, sequence++)) {
+        error = "cannot write the sort scratch file";
+        return false;
+      }
+    ++result.records;
+  }
+  if (!error.empty()) return false;
+  if (result.records == 0) {
+    error = "the input holds no records";
+    return false;
+  }
+  if (!sorter.finish()) {
+    error = "cannot read back the sort scratch files";
+    return false;
+  }
+  result.sortRuns = sorter.runCount();
+
+  // Index pass: the sorted entries, one index after another.
+  HeaderContent header;
+  IndexEntry entry;
+  bool more = sorter.next(entry);
+  while (more) {
+    const int index = entry.index;
+    const bool extended = std::find(options.extendedSlots.begin(), options.extendedSlots.end(), index) != options.extendedSlots.end();
+    OutputFile& tree = extended ? *extension : *main;
+    OutputFile& postings = extended && extensionPostings ? *extensionPostings : tree;
+    IndexWriter writer(plan, index, tree, postings);
+    while (more && entry.index == index) {
+      writer.add(entry);
+      more = sorter.next(entry);
+    }
+    header.indexStart[index] = writer.finish();
+    header.inExtension[index] = extended;
+    if (writer.failed()) {
+      error = "cannot read back an index scratch file";
+      return false;
+    }
+    result.indexStart[index] = header.indexStart[index];
+  }
+  if (!sorter.ok()) {
+    error = "cannot read back the sort scratch files";
+    return false;
+  }
+
+  if (options.orderTables) {
+    for (int kind = 0; kind < 3; ++kind) {
+      if (!headings.size(kind)) continue;
+      main->padToBlock();
+      header.orderTables[kind] = main->position();
+      for (std::uint32_t number : headings.mostUsed(kind, talvo::order_table::kMaxOrderedHeadings)) {
+        unsigned char bytes[3];
+        disc::encodeBigEndian(bytes, 3, number);
+        main->write(bytes, 3);
+      }
+      main->write(disc::kOrderTableEnd, 3);
+    }
+  }
+  if (!options.ndcClassList.empty()) {
+    std::vector<NdcClass> classes;
+    NdcBlocks blocks;
+    if (!loadNdcClassList(options.ndcClassList, classes, error) || !buildNdcBlocks(classes, blocks, error)) return false;
+    writeNdcBlocks(*main, blocks, header.ndcLevels);
+  }
+  main->padToBlock();
+
+  const std::string sector = encodeHeader(options, switches, header);
+  main->patch(0, sector.data(), sector.size());
+  if (!switches.ownHeader) {
+    OutputFile* catalog = files.create(joinPath(options.outputDirectory, disc::kCatalogFileName), error);
+    if (!catalog) return false;
+    catalog->write(sector);
+  }
+  for (int kind = 0; kind < 3; ++kind) result.headings[kind] = headings.size(kind);
+  result.mainFileSize = main->position();
+  if (!files.allOk(error) || !files.commit(error)) return false;
+
+  if (!options.ndcTableFile.empty()) {
+    std::vector<NdcClass> classes;
+    if (options.ndcClassList.empty()) {
+      error = "the NDC table file needs an NDC class list";
+      return false;
+    }
+    if (!loadNdcClassList(options.ndcClassList, classes, error) || !writeNdcTableFile(options.ndcTableFile, classes, error))
+      return false;
+  }
+  return true;
+}
+
+bool buildDatabase(const BuildOptions& options, const std::vector<SourceRecord>& records, std::string& error,
+                   BuildSummary* summary) {
+  MemoryRecordSource source(records);
+  return buildDatabase(options, source, error, summary);
+}
+
+}  // namespace mkdisc

@@ -1,0 +1,117 @@
+// External sort of index entries: byte strings whose byte order is the index order.
+#include "tools/mkdisc/entry_sorter.h"
+
+#include <algorithm>
+
+#include "tools/mkdisc/scratch_file.h"
+
+namespace mkdisc {
+
+EntrySorter::~EntrySorter() {
+  for (std::size_t i = 0; i < runs_.size(); ++i) removeScratchFile(runs_[i], runPaths_[i]);
+}
+
+// [index][key: W bytes, or text + NUL][subkey + NUL][sequence 8][heading 3][payload]
+// Text keys and headings hold no NUL byte, so comparing these strings bytewise orders
+// entries by index, key, subkey and sequence.
+std::string EntrySorter::encode(const IndexEntry& entry, std::uint64_t sequence) const {
+  std::string bytes(1, static_cast<char>(entry.index));
+  bytes += entry.key;
+  if (!plan_.fixedEntries[entry.index]) bytes += '\0';
+  bytes += entry.subkey;
+  bytes += '\0';
+  for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>((sequence >> shift) & 0xFF);
+  for (int shift = 16; shift >= 0; shift -= 8) bytes += static_cast<char>((entry.heading >> shift) & 0xFF);
+  bytes += entry.payload;
+  return bytes;
+}
+
+void EntrySorter::decode(const std::string& bytes, IndexEntry& entry) const {
+  entry.index = static_cast<unsigned char>(bytes[0]);
+  std::size_t pos = 1;
+  if (plan_.fixedEntries[entry.index]) {
+    const auto width = static_cast<std::size_t>(plan_.keyWidth[entry.index]);
+    entry.key = bytes.substr(pos, width);
+    pos += width;
+  } else {
+    const std::size_t end = bytes.find('\0', pos);
+    entry.key = bytes.substr(pos, end - pos);
+    pos = end + 1;
+  }
+  const std::size_t subEnd = bytes.find('\0', pos);
+  entry.subkey = bytes.substr(pos, subEnd - pos);
+  pos = subEnd + 1 + 8;
+  entry.heading = (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos])) << 16) |
+                  (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos + 1])) << 8) |
+                  static_cast<unsigned char>(bytes[pos + 2]);
+  entry.payload = bytes.substr(pos + 3);
+}
+
+bool EntrySorter::add(const IndexEntry& entry, std::uint64_t sequence) {
+  memory_.push_back(encode(entry, sequence));
+  used_ += memory_.back().capacity() + sizeof(std::string);
+  if (used_ >= budget_) return spill();
+  return ok_;
+}
+
+bool EntrySorter::spill() {
+  std::sort(memory_.begin(), memory_.end());
+  std::string path;
+  std::FILE* run = openScratchFile(path);
+  if (!run) return ok_ = false;
+  runs_.push_back(run);
+  runPaths_.push_back(path);
+  for (const std::string& bytes : memory_) {
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    const unsigned char length[4] = {static_cast<unsigned char>(size >> 24), static_cast<unsigned char>(size >> 16),
+                                     static_cast<unsigned char>(size >> 8), static_cast<unsigned char>(size)};
+    if (std::fwrite(length, 1, 4, run) != 4 || std::fwrite(bytes.data(), 1, bytes.size(), run) != bytes.size())
+      return ok_ = false;
+  }
+  memory_.clear();
+  memory_.shrink_to_fit();
+  used_ = 0;
+  return ok_;
+}
+
+bool EntrySorter::readRun(std::size_t run, std::string& bytes) {
+  unsigned char length[4];
+  if (std::fread(length, 1, 4, runs_[run]) != 4) return false;
+  const std::uint32_t size = (static_cast<std::uint32_t>(length[0]) << 24) | (length[1] << 16) | (length[2] << 8) | length[3];
+  bytes.resize(size);
+  if (size && std::fread(&bytes[0], 1, size, runs_[run]) != size) return ok_ = false;
+  return true;
+}
+
+bool EntrySorter::finish() {
+  if (runs_.empty()) {
+    std::sort(memory_.begin(), memory_.end());
+    memoryPosition_ = 0;
+    return ok_;
+  }
+  if (!memory_.empty() && !spill()) return false;
+  for (std::size_t run = 0; run < runs_.size(); ++run) {
+    std::rewind(runs_[run]);
+    std::string bytes;
+    if (readRun(run, bytes)) heads_.emplace(std::move(bytes), run);
+  }
+  return ok_;
+}
+
+bool EntrySorter::next(IndexEntry& entry) {
+  if (runs_.empty()) {
+    if (memoryPosition_ >= memory_.size()) return false;
+    decode(memory_[memoryPosition_], entry);
+    std::string().swap(memory_[memoryPosition_++]);
+    return true;
+  }
+  if (heads_.empty()) return false;
+  Head head = heads_.top();
+  heads_.pop();
+  decode(head.first, entry);
+  std::string bytes;
+  if (readRun(head.second, bytes)) heads_.emplace(std::move(bytes), head.second);
+  return true;
+}
+
+}  // namespace mkdisc

@@ -1,0 +1,617 @@
+// Index entries of one record: keys, heading numbers and postings for every slot the plan builds.
+#include "tools/mkdisc/index_entries.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "engine/disc_format.h"
+#include "engine/key_normalize.h"
+#include "engine/key_numbers.h"
+#include "engine/key_words.h"
+#include "shared/cp932.h"
+
+namespace mkdisc {
+
+namespace disc = talvo::disc;
+
+// ---------------------------------------------------------------------------------------------
+// Headings
+
+std::uint32_t HeadingRegistry::number(int kind, const std::string& heading) {
+  auto found = numbers_[kind].find(heading);
+  if (found != numbers_[kind].end()) return found->second;
+  const auto next = static_cast<std::uint32_t>(numbers_[kind].size() + 1);
+  numbers_[kind].emplace(heading, next);
+  uses_[kind].push_back(0);
+  return next;
+}
+
+void HeadingRegistry::countUse(int kind, std::uint32_t number) {
+  if (number >= 1 && number <= uses_[kind].size()) ++uses_[kind][number - 1];
+}
+
+std::vector<std::uint32_t> HeadingRegistry::mostUsed(int kind, std::size_t limit) const {
+  std::vector<std::uint32_t> order(uses_[kind].size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i + 1);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return uses_[kind][a - 1] > uses_[kind][b - 1];
+  });
+  if (order.size() > limit) order.resize(limit);
+  return order;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Plan
+
+IndexPlan planIndexes(const BuildOptions& options, const LayoutSwitches& switches) {
+  IndexPlan plan;
+  auto use = [&](int slot) {
+    disc::IndexDescriptor row = disc::kStandardDescriptors[slot];
+    if (switches.zarpone && slot >= disc::kZarponeFirstSlot && slot < disc::kZarponeFirstSlot + 4)
+      row = disc::kZarponeDescriptors[slot - disc::kZarponeFirstSlot];
+    plan.built[slot] = true;
+    plan.keyWidth[slot] = row.keyWidth;
+    plan.leafKind[slot] = row.leafKind;
+    plan.postingLength[slot] = row.postingLength;
+    plan.upperLevels[slot] = true;
+  };
+  for (int slot : {0, 1, 2, 6, 7, 9, 10}) use(slot);
+  switch (options.level) {
+    case 0: for (int slot : {3, 4, 5, 8, 11}) use(slot); break;
+    case 1: for (int slot : {16, 17, 18, 19, 8}) use(slot); break;
+    case 3: for (int slot : {20, 21, 22, 23, 8}) use(slot); break;
+    case 4: for (int slot : {26, 27, 28, 29, 30}) use(slot); break;
+    default: break;
+  }
+  if (switches.extendedTable) {
+    use(disc::kSlotKeywords);
+    if (options.level != 4 && options.datedAgency) use(disc::kSlotAgencyDated);
+  }
+  for (int slot : {6, 7, 8, 9, 25, 30}) plan.entryTail[slot] = slot == 25 || slot == 30 ? 7 : 5;
+  for (int slot : {11, 19, 23, 29}) {
+    plan.upperLevels[slot] = false;  // year indexes are read from their start
+    plan.entryTail[slot] = disc::kCountedEntryTail;
+  }
+  for (int slot : {6, 7, 8, 9, 11, 19, 23, 25, 29, 30}) plan.fixedEntries[slot] = true;
+  if (options.standardNumberWidth) {
+    plan.built[kStandardNumberIndex] = true;
+    plan.keyWidth[kStandardNumberIndex] = options.standardNumberWidth;
+    plan.leafKind[kStandardNumberIndex] = disc::kLeafCallNumbers;
+    plan.postingLength[kStandardNumberIndex] = disc::kNoPostings;
+    plan.upperLevels[kStandardNumberIndex] = true;
+  }
+  if (options.dateIndex) {
+    plan.built[kDateRestrictionIndex] = true;
+    plan.keyWidth[kDateRestrictionIndex] = 2;
+    plan.postingLength[kDateRestrictionIndex] = disc::kDatePostingSize;
+    plan.fixedEntries[kDateRestrictionIndex] = true;
+    plan.entryTail[kDateRestrictionIndex] = disc::kCountedEntryTail;
+  }
+  return plan;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text helpers
+
+std::vector<std::pair<char, std::string>> subfieldsOf(const std::string& content) {
+  std::vector<std::pair<char, std::string>> result;
+  std::size_t i = content.find('$');
+  while (i != std::string::npos && i + 1 < content.size()) {
+    const std::size_t end = content.find('$', i + 2);
+    result.emplace_back(content[i + 1], content.substr(i + 2, end == std::string::npos ? std::string::npos : end - i - 2));
+    i = end;
+  }
+  return result;
+}
+
+namespace {
+
+enum Script { kSeparator, kKanji, kHiragana, kKatakana, kLatin, kOther };
+
+Script scriptOf(const std::string& text, std::size_t i, std::size_t& length) {
+  const unsigned char b = static_cast<unsigned char>(text[i]);
+  if (cp932::isLeadByte(b) && i + 1 < text.size()) {
+    length = 2;
+    const unsigned code = (b << 8) | static_cast<unsigned char>(text[i + 1]);
+    if (code == 0x815B || code == 0x8152 || code == 0x8153) return kKatakana;  // ー ヽ ヾ
+    if (code == 0x8154 || code == 0x8155) return kHiragana;                    // ゝ ゞ
+    if (code >= 0x8156 && code <= 0x815A) return kKanji;                       // 仝 々 〆 〇 〃
+    if (code < 0x8200) return kSeparator;                                      // symbols
+    if (code >= 0x824F && code <= 0x829A) return kLatin;                       // full-width letters, digits
+    if (code >= 0x829F && code <= 0x82F1) return kHiragana;
+    if (code >= 0x8340 && code <= 0x8396) return kKatakana;
+    if (code >= 0x889F) return kKanji;
+    return kOther;
+  }
+  length = 1;
+  if (std::isalnum(b)) return kLatin;
+  if (b >= 0xA6 && b <= 0xDF) return kKatakana;
+  return kSeparator;
+}
+
+void cutAtCharacter(std::string& key, std::size_t limit) {
+  if (key.size() <= limit) return;
+  std::size_t end = 0;
+  while (end < key.size()) {
+    const std::size_t step = cp932::isLeadByte(static_cast<unsigned char>(key[end])) ? 2 : 1;
+    if (end + step > limit) break;
+    end += step;
+  }
+  key.resize(end);
+}
+
+std::string packedYear4(int year) {
+  std::string bytes(2, '\0');
+  bytes[0] = static_cast<char>(((year / 1000 % 10) << 4) | (year / 100 % 10));
+  bytes[1] = static_cast<char>(((year / 10 % 10) << 4) | (year % 10));
+  return bytes;
+}
+
+std::string packedYear2(int year) {
+  return std::string(1, static_cast<char>(((year / 10 % 10) << 4) | (year % 10)));
+}
+
+std::string number3(std::uint32_t value) {
+  unsigned char bytes[3];
+  disc::encodeBigEndian(bytes, 3, value);
+  return std::string(reinterpret_cast<const char*>(bytes), 3);
+}
+
+std::string withLength(const std::string& body) {
+  return std::string(1, static_cast<char>(body.size() + 1)) + body;
+}
+
+// First run of four digits (1000-2999) in text, or 0.
+int yearIn(const std::string& text) {
+  for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
+    if (i > 0 && std::isdigit(static_cast<unsigned char>(text[i - 1]))) continue;
+    bool digits = true;
+    for (std::size_t k = 0; k < 4; ++k) digits &= std::isdigit(static_cast<unsigned char>(text[i + k])) != 0;
+    if (!digits) continue;
+    const int year = std::stoi(text.substr(i, 4));
+    if (year >= 1000 && year <= 2999) return year;
+  }
+  return 0;
+}
+
+std::string upperAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Material categories that the material mask selects (digits 1-8 of the NDL class item).
+unsigned char materialCategoryOf(char code) {
+  switch (code) {
+    case 'A': case 'B': case 'C': case 'H': case 'I': case 'K': case 'M': case 'T': return 0x80;  // books
+    case 'L': return 0x40;             // electronic publications
+    case 'E': return 0x20;             // maps
+    case 'G': case 'J': return 0x10;   // sound and video recordings
+    default: return 0x08;              // other materials
+  }
+}
+
+// A heading as stored in the subkey: without outer blanks (a first byte below 0x21 would read
+// as a shared-prefix count), at most 250 bytes.
+std::string headingText(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  std::string heading = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  cutAtCharacter(heading, 250);
+  return heading;
+}
+
+bool isTag(int tag, int from, int to) { return tag >= from && tag <= to; }
+
+}  // namespace
+
+std::vector<std::size_t> titleWordStarts(const std::string& text) {
+  std::vector<std::size_t> starts;
+  Script previous = kSeparator;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 1;
+    const Script script = scriptOf(text, i, length);
+    if (script != kSeparator && (previous == kSeparator || script != previous)) starts.push_back(i);
+    previous = script;
+    i += length;
+  }
+  return starts;
+}
+
+std::string indexKey(const std::string& text) {
+  std::string key = talvo::normalizeKey(text);
+  cutAtCharacter(key, talvo::kItemWordBytesMax);
+  return key;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Postings
+
+RecordIndexer::RecordIndexer(const BuildOptions& options, const LayoutSwitches& switches, const IndexPlan& plan,
+                             HeadingRegistry& headings)
+    : options_(options), switches_(switches), plan_(plan), headings_(headings) {}
+
+std::string RecordIndexer::yearBytes(int year) const {
+  return switches_.fourDigitYears ? packedYear4(year) : packedYear2(year);
+}
+
+namespace {
+
+// Lists that share a 4-bit count hold at most 15 entries.
+template <typename T>
+std::vector<T> firstFifteen(const std::vector<T>& values) {
+  return std::vector<T>(values.begin(), values.begin() + std::min<std::size_t>(values.size(), 15));
+}
+
+std::string pointerBytes(const RecordFacts& facts) {
+  return std::string(reinterpret_cast<const char*>(facts.pointer), disc::kEntryPointerSize);
+}
+
+}  // namespace
+
+// [L][exact | n][A<<4 | B][attribute or year][publisher 3][languages 3n][subjects 3A][classes 3B]
+// [material][0]([year 2])[pointer 5]
+std::string RecordIndexer::wordPosting(const RecordFacts& facts, bool exact) const {
+  const auto languages = firstFifteen(facts.languages);
+  const auto subjects = firstFifteen(facts.subjects);
+  const auto classes = firstFifteen(facts.classes);
+  std::string body;
+  body += static_cast<char>((exact ? 0x10 : 0) | languages.size());
+  body += static_cast<char>((subjects.size() << 4) | classes.size());
+  body += switches_.fourDigitYears ? std::string(1, static_cast<char>(facts.attribute)) : packedYear2(facts.year);
+  body += number3(facts.publisher);
+  for (const std::string& code : languages) body += code;
+  for (std::uint32_t subject : subjects) body += number3(subject);
+  for (const std::string& packed : classes) body += packed;
+  body += static_cast<char>(facts.materialCategories);
+  body += '\0';
+  if (switches_.fourDigitYears) body += packedYear4(facts.year);
+  body += pointerBytes(facts);
+  return withLength(body);
+}
+
+// [L][A<<4 | B][attribute or year]([publisher 3] below level 4)[subjects 3A][classes 3B]
+// [material][0]([year 2])[pointer 5]
+std::string RecordIndexer::subjectPosting(const RecordFacts& facts) const {
+  const auto subjects = firstFifteen(facts.subjects);
+  const auto classes = firstFifteen(facts.classes);
+  std::string body;
+  body += static_cast<char>((subjects.size() << 4) | classes.size());
+  body += switches_.fourDigitYears ? std::string(1, static_cast<char>(facts.attribute)) : packedYear2(facts.year);
+  if (options_.level != 4) body += number3(facts.publisher);
+  for (std::uint32_t subject : subjects) body += number3(subject);
+  for (const std::string& packed : classes) body += packed;
+  body += static_cast<char>(facts.materialCategories);
+  body += '\0';
+  if (switches_.fourDigitYears) body += packedYear4(facts.year);
+  body += pointerBytes(facts);
+  return withLength(body);
+}
+
+// [L][n<<4][attribute][n values: language codes, publisher number with its top bit set]
+// [material][0][year 2][pointer 5]
+std::string RecordIndexer::level4Posting(const RecordFacts& facts, bool withPublisher) const {
+  std::vector<std::string> area = facts.languages;
+  if (withPublisher && facts.publisher) area.push_back(number3(facts.publisher | 0x800000));
+  area = firstFifteen(area);
+  std::string body;
+  body += static_cast<char>(area.size() << 4);
+  body += static_cast<char>(facts.attribute);
+  for (const std::string& value : area) body += value;
+  body += static_cast<char>(facts.materialCategories);
+  body += '\0';
+  body += packedYear4(facts.year);
+  body += pointerBytes(facts);
+  return withLength(body);
+}
+
+// [year]([material][0] with material bits)[pointer 5]
+std::string RecordIndexer::publisherPosting(const RecordFacts& facts) const {
+  std::string posting = yearBytes(facts.year);
+  if (switches_.materialBits) posting += std::string(1, static_cast<char>(facts.materialCategories)) + '\0';
+  return posting + pointerBytes(facts);
+}
+
+// [year]([material][0] with material bits)[publisher 3][pointer 5]
+std::string RecordIndexer::classPosting(const RecordFacts& facts) const {
+  std::string posting = yearBytes(facts.year);
+  if (switches_.materialBits) posting += std::string(1, static_cast<char>(facts.materialCategories)) + '\0';
+  return posting + number3(facts.publisher) + pointerBytes(facts);
+}
+
+// [pointer 5], or [material][0][pointer 5] with material bits
+std::string RecordIndexer::yearPosting(const RecordFacts& facts) const {
+  if (switches_.materialBits) return std::string(1, static_cast<char>(facts.materialCategories)) + '\0' + pointerBytes(facts);
+  return pointerBytes(facts);
+}
+
+RecordFacts RecordIndexer::factsOf(const SourceRecord& record) {
+  RecordFacts facts;
+  char material = 'A';
+  bool japaneseText = false, japaneseOriginal = false, anyOriginal = false, children = false;
+  std::vector<std::string> textLanguages, originalLanguages;
+  for (const Field& field : record.fields) {
+    const auto subfields = subfieldsOf(field.content);
+    if (field.tag == 101) {
+      for (const auto& [code, value] : subfields) {
+        if (value.size() != 3) continue;
+        if (code == 'A') {
+          if (lowerAscii(value) == "jpn") japaneseText = true;
+          else textLanguages.push_back(upperAscii(value));
+        } else if (code == 'C') {
+          anyOriginal = true;
+          if (lowerAscii(value) == "jpn") japaneseOriginal = true;
+          else originalLanguages.push_back(lowerAscii(value));
+        }
+      }
+    } else if (field.tag == 106) {
+      for (const auto& [code, value] : subfields)
+        if (code == 'A' && !value.empty() && std::isalpha(static_cast<unsigned char>(value[0])))
+          material = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    } else if (field.tag == 100 && !facts.registrationYear) {
+      for (const auto& [code, value] : subfields)
+        if (code == 'A') facts.registrationYear = yearIn(value.substr(0, 4));
+    } else if (field.tag == 270) {
+      for (const auto& [code, value] : subfields) {
+        if (code == 'D' && !facts.year) facts.year = yearIn(value);
+        if (code == 'B' && !headingText(value).empty() && !facts.publisher)
+          facts.publisher = headings_.number(kPublisherHeadings, headingText(value));
+      }
+    } else if (field.tag == 677) {
+      for (const auto& [code, value] : subfields) {
+        if (code != 'A' || value.empty()) continue;
+        std::string number = value;
+        if (number[0] == 'K') {
+          children = true;
+          number.erase(0, 1);
+        }
+        std::string digits = talvo::normalizeKey(number).substr(0, 6);
+        digits.resize(6, 'e');
+        char packed[3];
+        if (talvo::packDigits(digits.c_str(), 6, packed) == 3) facts.classes.emplace_back(packed, 3);
+      }
+    } else if (isTag(field.tag, 650, 659)) {
+      std::string heading, reading;
+      for (const auto& [code, value] : subfields) {
+        if (code == 'A' && reading.empty()) reading = value;
+        if (code == 'B' && heading.empty()) heading = value;
+      }
+      if (heading.empty()) heading = reading;
+      if (!headingText(heading).empty()) {
+        const std::uint32_t number = headings_.number(kSubjectHeadings, headingText(heading));
+        if (std::find(facts.subjects.begin(), facts.subjects.end(), number) == facts.subjects.end())
+          facts.subjects.push_back(number);
+      }
+    }
+  }
+  if (!facts.registrationYear) facts.registrationYear = facts.year;
+  if (!anyOriginal && japaneseText) japaneseOriginal = true;  // an untranslated Japanese work
+  facts.attribute = static_cast<unsigned char>((children ? 0x80 : 0) | (japaneseText ? 0x40 : 0) |
+                                               (japaneseOriginal ? 0x20 : 0) | ((material - 0x40) & 0x1F));
+  facts.materialCategories = materialCategoryOf(material);
+  facts.languages = textLanguages;
+  facts.languages.insert(facts.languages.end(), originalLanguages.begin(), originalLanguages.end());
+  return facts;
+}
+
+void RecordIndexer::entriesOf(const SourceRecord& record, std::int64_t hitAddress, std::vector<IndexEntry>& out) {
+  RecordFacts facts = factsOf(record);
+  disc::encodeEntryPointer(facts.pointer, hitAddress - disc::kRecordAddressBias);
+  const std::string pointer = pointerBytes(facts);
+  const int level = options_.level;
+
+  // Text keys of one slot, each once per record; exact marks whole titles and headings.
+  std::map<std::string, bool> titleKeys, keywordKeys;
+  auto addTitle = [](std::map<std::string, bool>& keys, const std::string& text, bool wholeIsExact) {
+    for (std::size_t start : titleWordStarts(text)) {
+      const std::string key = indexKey(text.substr(start));
+      if (key.empty()) continue;
+      keys[key] |= wholeIsExact && start == 0;
+    }
+    const std::string whole = indexKey(text);
+    if (!whole.empty()) keys[whole] |= wholeIsExact;
+  };
+
+  struct Heading {
+    std::string text;
+    std::vector<std::string> keys;
+  };
+  std::vector<Heading> authors, subjects, publishers;
+  auto addHeading = [](std::vector<Heading>& list, const std::string& heading, const std::string& reading) {
+    Heading entry{headingText(heading), {}};
+    for (const std::string& source : {reading, heading}) {
+      const std::string key = indexKey(source);
+      if (!key.empty() && std::find(entry.keys.begin(), entry.keys.end(), key) == entry.keys.end())
+        entry.keys.push_back(key);
+    }
+    for (const Heading& other : list)
+      if (other.text == entry.text) return;
+    if (!entry.keys.empty()) list.push_back(entry);
+  };
+
+  auto emit = [&](int index, const std::string& key, const std::string& subkey, std::uint32_t heading,
+                  const std::string& payload) {
+    if (index < kIndexCount && plan_.built[index]) out.push_back({index, key, subkey, heading, payload});
+  };
+  auto emitStandard = [&](const std::string& prefix, const std::string& value, std::size_t padTo = 0) {
+    std::string key = prefix + talvo::normalizeKey(value, talvo::KeyMode::standardNumber);
+    if (key.size() == prefix.size()) return;
+    if (padTo) {
+      key = key.substr(0, padTo);
+      key.resize(padTo, '0');
+    }
+    cutAtCharacter(key, talvo::kItemWordBytesMax);
+    emit(kStandardNumberIndex, key, {}, 0, pointer);
+  };
+  auto fixedKey = [](std::string key, int width) {
+    key.resize(static_cast<std::size_t>(width), '\0');
+    return key;
+  };
+  const int publisherSlot = switches_.publisherSlot, ndcSlot = switches_.ndcSlot, ndlSlot = switches_.ndlClassSlot;
+
+  for (const Field& field : record.fields) {
+    const auto subfields = subfieldsOf(field.content);
+    const int tag = field.tag;
+    if (tag == 251) {
+      for (const auto& [code, value] : subfields) {
+        if (code != 'A' && code != 'B') continue;
+        addTitle(titleKeys, value, code == 'A');
+        addTitle(keywordKeys, value, false);
+      }
+    } else if (isTag(tag, 551, 559)) {
+      for (const auto& [code, value] : subfields)
+        if (code != 'B') addTitle(titleKeys, value, code == 'A');
+    } else if (tag == 299 || tag == 354) {
+      for (const auto& [code, value] : subfields)
+        if (code == 'A') addTitle(keywordKeys, tag == 354 && value.find(": ") != std::string::npos
+                                                   ? value.substr(value.find(": ") + 2) : value, false);
+    } else if (isTag(tag, 750, 759) || isTag(tag, 650, 659)) {
+      std::string reading, heading;
+      for (const auto& [code, value] : subfields) {
+        if (code == 'A' && reading.empty()) reading = value;
+        if (code == 'B' && heading.empty()) heading = value;
+      }
+      if (heading.empty()) heading = reading;
+      if (heading.empty()) continue;
+      if (headingText(heading).empty()) continue;
+      addHeading(tag >= 750 ? authors : subjects, heading, reading);
+      if (tag < 700) addTitle(keywordKeys, heading, false);
+    } else if (tag == 270) {
+      for (const auto& [code, value] : subfields)
+        if (code == 'B' && !headingText(value).empty()) addHeading(publishers, value, value);
+    } else if (tag == 677 || tag == 685) {
+      for (const auto& [code, value] : subfields) {
+        if (code != 'A' || value.empty()) continue;
+        const std::string key = indexKey(tag == 677 && value[0] == 'K' ? value.substr(1) : value);
+        if (key.empty()) continue;
+        const int slot = tag == 677 ? ndcSlot : ndlSlot;
+        emit(slot, key, {}, 0, level == 4 ? level4Posting(facts, true) : classPosting(facts));
+      }
+    } else if (tag == 10) {
+      for (const auto& [code, value] : subfields) {
+        if (code == 'Z') {
+          std::string alnum;
+          for (char c : value)
+            if (std::isalnum(static_cast<unsigned char>(c))) alnum += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+          if (!alnum.empty()) emit(kStandardNumberIndex, "010Z" + alnum, {}, 0, pointer);
+          continue;
+        }
+        if (code != 'A') continue;
+        char collected[talvo::kIsbnTextMax + 1] = {};
+        const int kind = talvo::classifyIsbn(value.c_str(), collected);
+        if (kind == 0 && collected[0]) {
+          char packed[5];
+          if (talvo::packDigits(collected, 10, packed) == 5) emit(disc::kSlotIsbn, std::string(packed, 5), {}, 0, pointer);
+        } else if (kind == 1) {
+          emitStandard("011A", collected);
+        } else if (kind == 2) {
+          emitStandard("010A", collected);
+        } else if (kind < 0) {
+          std::string alnum;
+          for (char c : value) {
+            if (cp932::isLeadByte(static_cast<unsigned char>(c))) break;
+            if (std::isalnum(static_cast<unsigned char>(c))) alnum += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+          }
+          if (!alnum.empty()) emit(kStandardNumberIndex, "010Z" + alnum, {}, 0, pointer);
+        }
+      }
+    } else if (tag == 11) {
+      for (const auto& [code, value] : subfields)
+        if (code == 'A') emitStandard("011A", value);
+    } else if (tag == 71 || tag == 918 || tag == 909) {
+      for (const auto& [code, value] : subfields) {
+        const bool wanted = (tag == 71 && code == 'A') || (tag == 909 && code == 'N') ||
+                            (tag == 918 && (code == 'A' || code == 'B' || code == 'D' || code == 'E'));
+        if (wanted) emitStandard((tag == 71 ? std::string("071") : std::to_string(tag)) + code, value);
+      }
+    } else if (tag == 50) {
+      for (const auto& [code, value] : subfields) {
+        if (code != 'A') continue;
+        emitStandard("050", value, 12);
+        std::string card = talvo::normalizeKey(value);
+        if (card.size() == 7) {
+          card += '0';
+        } else if (card.size() == 9 && std::isdigit(static_cast<unsigned char>(card[7])) &&
+                   std::isdigit(static_cast<unsigned char>(card[8]))) {
+          const int v = (card[7] - '0') * 10 + (card[8] - '0');
+          card = card.substr(0, 7) + static_cast<char>(v < 10 ? '0' + v : v < 35 ? 'A' + (v - 10) : 'Z');
+        }
+        if (!card.empty()) emit(disc::kSlotCardNumber, fixedKey(card, 8), {}, 0, pointer);
+      }
+    } else if (tag == 101) {
+      for (const auto& [code, value] : subfields)
+        if ((code == 'A' || code == 'C') && value.size() == 3)
+          emitStandard(std::string("101") + code, value);
+    } else if (tag == 20) {
+      for (const auto& [code, value] : subfields) {
+        if (code != 'B' || value.size() < 8) continue;
+        std::string digits = value.substr(0, 8);
+        std::replace(digits.begin(), digits.end(), '-', '0');
+        char packed[4];
+        if (talvo::packDigits(digits.c_str(), 8, packed) == 4) emit(disc::kSlotJpNumber, std::string(packed, 4), {}, 0, pointer);
+      }
+    } else if (tag == 108) {
+      for (const auto& [code, value] : subfields) {
+        if (code != 'A') continue;
+        const std::string agency = fixedKey(talvo::normalizeKey(value).substr(0, 3), 3);
+        if (agency[0] == '\0') continue;
+        if (level == 4) {
+          emit(disc::kSlotAgencyLevel4, agency, {}, 0, level4Posting(facts, false));
+        } else {
+          emit(disc::kSlotAgency, agency, {}, 0, pointer);
+          const std::string date = switches_.fourDigitYears ? packedYear4(facts.year) : packedYear2(facts.year) + '\0';
+          emit(disc::kSlotAgencyDated, agency, {}, 0, date + pointer);
+        }
+      }
+    } else if (tag == 90) {
+      for (const auto& [code, value] : subfields) {
+        if (code != 'A') continue;
+        // Written as it stands on the ZARPONE database, less leading blanks (a first byte below
+        // 0x21 would read as a shared-prefix count).
+        std::string key = switches_.zarpone ? value.substr(std::min(value.size(), value.find_first_not_of(' ')))
+                                            : talvo::normalizeKey(value, talvo::KeyMode::callNumber);
+        cutAtCharacter(key, talvo::kItemWordBytesMax);
+        if (!key.empty()) emit(disc::kSlotCallNumber, key, {}, 0, pointer);
+      }
+    }
+  }
+
+  for (const auto& [key, exact] : titleKeys) emit(disc::kSlotTitle, key, {}, 0, wordPosting(facts, exact));
+  for (const auto& [key, exact] : keywordKeys) emit(disc::kSlotKeywords, key, {}, 0, wordPosting(facts, false));
+  for (const Heading& author : authors) {
+    const std::uint32_t number = headings_.number(kAuthorHeadings, author.text);
+    headings_.countUse(kAuthorHeadings, number);
+    for (const std::string& key : author.keys) emit(disc::kSlotAuthor, key, author.text, number, wordPosting(facts, true));
+  }
+  for (const Heading& subject : subjects) {
+    const std::uint32_t number = headings_.number(kSubjectHeadings, subject.text);
+    headings_.countUse(kSubjectHeadings, number);
+    for (const std::string& key : subject.keys) emit(disc::kSlotSubject, key, subject.text, number, subjectPosting(facts));
+  }
+  for (const Heading& publisher : publishers) {
+    const std::uint32_t number = headings_.number(kPublisherHeadings, publisher.text);
+    headings_.countUse(kPublisherHeadings, number);
+    for (const std::string& key : publisher.keys)
+      emit(publisherSlot, key, publisher.text, number, level == 4 ? level4Posting(facts, true) : publisherPosting(facts));
+  }
+  if (facts.year) {
+    const int yearSlot = switches_.yearSlot;
+    emit(yearSlot, yearBytes(facts.year), {}, 0, level == 4 ? level4Posting(facts, false) : yearPosting(facts));
+  }
+  if (facts.registrationYear) {
+    // Flag bits of the date-restriction postings: the attribute byte, then the material categories.
+    std::string posting;
+    posting += static_cast<char>(facts.attribute);
+    posting += static_cast<char>(facts.materialCategories);
+    posting += std::string(6, '\0');
+    posting += pointer;
+    emit(kDateRestrictionIndex, packedYear4(facts.registrationYear), {}, 0, posting);
+  }
+}
+
+}  // namespace mkdisc

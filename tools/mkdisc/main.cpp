@@ -1,0 +1,78 @@
+// tlmkdisc: builds a disc database from tagged record files.
+#include <cstdio>
+
+#include "tools/mkdisc/command_line.h"
+#include "tools/mkdisc/database_builder.h"
+#include "tools/mkdisc/ndc_blocks.h"
+
+namespace {
+
+// Reads several input files one after another as one record source.
+class ConcatenatedSource : public mkdisc::RecordSource {
+ public:
+  ConcatenatedSource(const std::vector<std::string>& paths, mkdisc::InputEncoding encoding) {
+    for (const std::string& path : paths) readers_.emplace_back(new mkdisc::TaggedFileReader(path, encoding));
+  }
+  ~ConcatenatedSource() override {
+    for (auto* reader : readers_) delete reader;
+  }
+  bool next(mkdisc::SourceRecord& record, std::string& error) override {
+    while (current_ < readers_.size()) {
+      if (readers_[current_]->next(record, error)) {
+        record.number = ++count_;
+        return true;
+      }
+      if (!error.empty()) return false;
+      ++current_;
+      if (current_ < readers_.size() && !readers_[current_]->rewind(error)) return false;
+    }
+    return false;
+  }
+  bool rewind(std::string& error) override {
+    current_ = 0;
+    count_ = 0;
+    return readers_.empty() || readers_[0]->rewind(error);
+  }
+
+ private:
+  std::vector<mkdisc::TaggedFileReader*> readers_;
+  std::size_t current_ = 0;
+  long count_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  mkdisc::CommandLine line;
+  std::string error;
+  if (!mkdisc::parseCommandLine(arguments, line, error)) {
+    std::fprintf(stderr, "tlmkdisc: %s\n%s", error.c_str(), mkdisc::usageText());
+    return 2;
+  }
+  if (line.help) {
+    std::fputs(mkdisc::usageText(), stdout);
+    return 0;
+  }
+  if (line.inputs.empty()) {
+    std::vector<mkdisc::NdcClass> classes;
+    if (line.options.ndcClassList.empty()) error = "the NDC table file needs an NDC class list (--ndc-classes)";
+    if (error.empty() && mkdisc::loadNdcClassList(line.options.ndcClassList, classes, error) &&
+        mkdisc::writeNdcTableFile(line.options.ndcTableFile, classes, error))
+      return 0;
+    std::fprintf(stderr, "tlmkdisc: %s\n", error.c_str());
+    return 1;
+  }
+  ConcatenatedSource source(line.inputs, line.encoding);
+  mkdisc::BuildSummary summary;
+  if (!mkdisc::buildDatabase(line.options, source, error, &summary)) {
+    std::fprintf(stderr, "tlmkdisc: %s\n", error.c_str());
+    return 1;
+  }
+  if (!line.quiet)
+    std::printf("%s: %ld records, %lld bytes, %zu authors, %zu subjects, %zu publishers\n",
+                mkdisc::mainDataPath(line.options).c_str(), summary.records,
+                static_cast<long long>(summary.mainFileSize), summary.headings[0], summary.headings[1],
+                summary.headings[2]);
+  return 0;
+}

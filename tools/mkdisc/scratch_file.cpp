@@ -1,0 +1,24 @@
+// Scratch files in the temporary directory (the C runtime's tmpfile may write to a drive root).
+#include "tools/mkdisc/scratch_file.h"
+
+#include "platform/paths.h"
+
+namespace mkdisc {
+
+std::FILE* openScratchFile(std::string& path) {
+  path = platform::uniqueTempName(platform::tempDirectory(), "mkd");
+  if (path.empty()) return nullptr;
+  std::FILE* file = std::fopen(path.c_str(), "w+b");
+  if (!file) {
+    std::remove(path.c_str());
+    path.clear();
+  }
+  return file;
+}
+
+void removeScratchFile(std::FILE* file, const std::string& path) {
+  if (file) std::fclose(file);
+  if (!path.empty()) std::remove(path.c_str());
+}
+
+}  // namespace mkdisc

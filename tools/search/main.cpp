@@ -1,0 +1,325 @@
+// tlsearch: the librarian's command-line search through the search library's exports.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console_text.h"
+#include "record_summary.h"
+#include "talvo.h"
+
+namespace {
+
+const char kHelp[] =
+    "usage: tlsearch [options]\n"
+    "\n"
+    "Searches the databases the library finds (talvodll.ini beside the library, drives,\n"
+    "configured data paths) and prints hit counts, list lines and records.\n"
+    "\n"
+    "databases:\n"
+    "  --databases           list the databases (number and display name) and stop\n"
+    "  --db N                search database N (default 1)\n"
+    "search items (all given items are combined with AND unless --or):\n"
+    "  --title TEXT          title words          --author TEXT       author\n"
+    "  --subject TEXT        subject              --publisher TEXT    publisher\n"
+    "  --ndc TEXT            NDC class            --ndl-class TEXT    NDL class\n"
+    "  --isbn NUMBER         ISBN or ISSN         --jp NUMBER         JP number ('N M' = range)\n"
+    "  --agency CODE         government agency code ('A+B' = two codes)\n"
+    "  --call-number TEXT    NDL call number      --keywords WORDS    keywords (blank-separated)\n"
+    "  --years FROM-TO       publication years (one year, or FROM-TO)\n"
+    "  --std-number TEXT     other standard number (tag prefix and number)\n"
+    "  --material LETTERS    material codes A-Z   --audience 0|1      general / children\n"
+    "  --lang CODE           text language        --orig-lang CODE    original language\n"
+    "  --or                  combine the items with OR\n"
+    "output:\n"
+    "  --first N             first hit to show (default 1)\n"
+    "  --count N             number of hits to show (default 20)\n"
+    "                        Each hit is shown as its list line (TL_List, through the list\n"
+    "                        definitions [Edit] List and ListDVD of talvodll.ini). When no\n"
+    "                        definition applies to the database, so that the list line would\n"
+    "                        be empty, tlsearch prints instead, from the record:\n"
+    "                          \"title\",\"responsibility\",\"publisher\",\"date\",\n"
+    "                        (251 $A $B, 251 $F, 270 $B, 270 $D), after the line's marker.\n"
+    "  --records             print the records as tagged text instead of list lines\n"
+    "  --download FILE       write the records to FILE in the download format\n"
+    "                        (tagged text, records separated by an empty line)\n"
+    "  --data-type REV       deliver records in revision 1981, 2002, 2006 or 2009 for this\n"
+    "                        run ([Env] DataType is set and restored afterwards)\n"
+    "  --set SEC,KEY,VALUE   store a key in talvodll.ini before searching (TL_SetEnv)\n"
+    "  --utf8                print UTF-8 and read the arguments as UTF-8 (the library\n"
+    "                        itself always works in code page 932; on Windows the\n"
+    "                        arguments always come in the system's ANSI code page)\n"
+    "  --help                show this text\n"
+    "\n"
+    "Output goes to standard output byte for byte as the library delivers it (code\n"
+    "page 932 unless --utf8; line ends as [Env] CRLF says, also on Windows).\n"
+    "\n"
+    "Exit status: 0 success, 1 bad arguments, 2 no database, 3 the search failed.\n";
+
+// Search request fields, by option.
+struct ItemOption {
+  const char* name;
+  int field;
+};
+const ItemOption kItems[] = {
+    {"--title", 1},   {"--author", 2},      {"--subject", 3},    {"--publisher", 4},   {"--ndc", 5},
+    {"--ndl-class", 6}, {"--isbn", 7},      {"--jp", 8},         {"--agency", 9},      {"--call-number", 11},
+    {"--years", 12},  {"--keywords", 13},   {"--std-number", 14}, {"--material", 15},  {"--lang", 16},
+    {"--orig-lang", 17}, {"--audience", 18},
+};
+
+struct Options {
+  bool listDatabases = false;
+  int database = 1;
+  bool orMode = false;
+  std::vector<std::pair<int, std::string>> items;
+  long first = 1;
+  long count = 20;
+  bool records = false;
+  std::string download;
+  std::string dataType;
+  std::vector<std::string> settings;
+  bool utf8 = false;
+};
+
+bool g_utf8 = false;
+
+void print(const std::string& text) {
+  const std::string out = g_utf8 ? tlsearch::cp932ToUtf8(text) : text;
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+// Item texts as the library reads them: years "FROM TO", keywords joined by '*'.
+std::string itemText(int field, std::string value) {
+  if (field == 12) {
+    const std::size_t dash = value.find('-');
+    if (dash != std::string::npos) value[dash] = ' ';
+  }
+  if (field == 13)
+    for (char& c : value)
+      if (c == ' ') c = '*';
+  return value;
+}
+
+bool parseNumber(const char* text, long& value) {
+  char* end = nullptr;
+  value = std::strtol(text, &end, 10);
+  return end != text && *end == 0;
+}
+
+// Returns 0 to go on, 1 for bad arguments, -1 after --help.
+int parseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--utf8") == 0) options.utf8 = true;
+  }
+  auto argument = [&](int& i) -> std::string { return tlsearch::argumentText(argv[++i], options.utf8); };
+  for (int i = 1; i < argc; ++i) {
+    const std::string name = argv[i];
+    const bool hasValue = i + 1 < argc;
+    bool item = false;
+    for (const ItemOption& option : kItems) {
+      if (name != option.name) continue;
+      if (!hasValue) {
+        std::fprintf(stderr, "tlsearch: %s needs a value\n", name.c_str());
+        return 1;
+      }
+      options.items.emplace_back(option.field, itemText(option.field, argument(i)));
+      item = true;
+    }
+    if (item) continue;
+    long number = 0;
+    if (name == "--help") {
+      std::fputs(kHelp, stdout);
+      return -1;
+    } else if (name == "--utf8") {
+    } else if (name == "--databases") {
+      options.listDatabases = true;
+    } else if (name == "--or") {
+      options.orMode = true;
+    } else if (name == "--records") {
+      options.records = true;
+    } else if ((name == "--db" || name == "--first" || name == "--count") && hasValue && parseNumber(argv[i + 1], number)) {
+      ++i;
+      if (name == "--db") options.database = static_cast<int>(number);
+      if (name == "--first") options.first = number;
+      if (name == "--count") options.count = number;
+    } else if (name == "--download" && hasValue) {
+      options.download = argv[++i];
+    } else if (name == "--data-type" && hasValue) {
+      options.dataType = argv[++i];
+      if (options.dataType != "1981" && options.dataType != "2002" && options.dataType != "2006" &&
+          options.dataType != "2009") {
+        std::fprintf(stderr, "tlsearch: --data-type must be 1981, 2002, 2006 or 2009, not %s\n", argv[i]);
+        return 1;
+      }
+    } else if (name == "--set" && hasValue) {
+      options.settings.push_back(argument(i));
+    } else {
+      std::fprintf(stderr, "tlsearch: unknown or incomplete option %s (see --help)\n", name.c_str());
+      return 1;
+    }
+  }
+  if (options.first < 1 || options.count < 0) {
+    std::fputs("tlsearch: --first must be 1 or more and --count 0 or more\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+std::string field(const char* line, int index) {
+  char value[TALVO_CSV_FIELD_MAX + 1];
+  CSV_gets(line, index, value, TALVO_CSV_FIELD_MAX);
+  return value;
+}
+
+// The [Env] key's value through TL_GetEnv ("" when unset).
+std::string environmentValue(const char* key) {
+  std::vector<char> request(TALVO_CSV_FIELD_MAX * 2);
+  std::snprintf(request.data(), request.size(), "Env,%s,,512", key);
+  if (TL_GetEnv(request.data()) != 1) return {};
+  return field(request.data(), 4);
+}
+
+bool setEnvironment(const std::string& request) {
+  std::vector<char> buffer(request.begin(), request.end());
+  buffer.push_back(0);
+  return TL_SetEnv(buffer.data()) == 1;
+}
+
+void listDatabases(const char* list) {
+  for (int i = 0;; ++i) {
+    const std::string name = field(list, i);
+    if (name.empty() && CSV_geta(list, i) == nullptr) break;
+    print(std::to_string(i + 1) + ": " + name + "\n");
+  }
+}
+
+std::string searchRequest(const Options& options) {
+  std::vector<char> line(TALVO_CSV_FIELD_MAX * 24);
+  line[0] = 0;
+  CSV_putl(line.data(), 0, options.orMode ? 1 : 0);
+  for (const auto& [index, value] : options.items) CSV_puts(line.data(), index, value.c_str(), 0, 0);
+  return line.data();
+}
+
+// A list line with nothing but its marker and line end: no list definition applied.
+bool emptyListLine(const std::string& line) {
+  std::size_t length = line.size();
+  while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
+  return length == 0 || (length == 1 && std::strchr(" *01", line[0]) != nullptr);
+}
+
+// The hit's list line; built from its record when the library's line would be empty.
+bool listLine(long hit, std::vector<char>& buffer, std::string& line) {
+  std::snprintf(buffer.data(), buffer.size(), "%ld,1", hit);
+  if ((TL_List(buffer.data()) & 0xFFFF) != 1) return false;
+  line = buffer.data();
+  if (!emptyListLine(line)) return true;
+  const std::size_t contentEnd = line.find_first_of("\r\n");
+  const std::string marker = line.substr(0, contentEnd);
+  const std::string lineEnd = line.substr(contentEnd);
+  if ((TL_Data(static_cast<int>(hit), buffer.data()) & 0xFFFF) != 1) return false;
+  line = marker + tlsearch::recordSummary(buffer.data()) + lineEnd;
+  return true;
+}
+
+int showHits(const Options& options, long hits) {
+  std::FILE* download = nullptr;
+  if (!options.download.empty()) {
+    download = std::fopen(options.download.c_str(), "wb");
+    if (download == nullptr) {
+      std::fprintf(stderr, "tlsearch: cannot create %s\n", options.download.c_str());
+      return 3;
+    }
+  }
+  std::vector<char> buffer(std::max(TALVO_RECORD_TEXT_MAX, TALVO_LIST_LINE_MAX));
+  const long last = std::min(hits, options.first + options.count - 1);
+  int status = 0;
+  for (long hit = options.first; hit <= last; ++hit) {
+    if (options.records || download != nullptr) {
+      if ((TL_Data(static_cast<int>(hit), buffer.data()) & 0xFFFF) != 1) {
+        std::fprintf(stderr, "tlsearch: record %ld cannot be read\n", hit);
+        status = 3;
+        continue;
+      }
+      const std::string record = buffer.data();
+      if (download != nullptr) {
+        std::fwrite(record.data(), 1, record.size(), download);
+        std::fputc('\n', download);
+      }
+      if (options.records) print(record + "\n");
+    } else {
+      std::string line;
+      if (!listLine(hit, buffer, line)) {
+        std::fprintf(stderr, "tlsearch: list line %ld cannot be built\n", hit);
+        status = 3;
+        continue;
+      }
+      print(line);
+    }
+  }
+  if (download != nullptr && std::fclose(download) != 0) {
+    std::fprintf(stderr, "tlsearch: cannot write %s\n", options.download.c_str());
+    status = 3;
+  }
+  return status;
+}
+
+int run(const Options& options) {
+  for (const std::string& setting : options.settings)
+    if (!setEnvironment(setting)) std::fprintf(stderr, "tlsearch: cannot store %s\n", setting.c_str());
+
+  std::vector<char> list(TALVO_DATABASE_LIST_MAX);
+  const int databases = TL_Open(list.data()) & 0xFFFF;
+  if (databases == 0) {
+    std::fputs("tlsearch: no database found\n", stderr);
+    return 2;
+  }
+  if (options.listDatabases) {
+    listDatabases(list.data());
+    return 0;
+  }
+  if (options.database != 1 && TL_ChangeCd(options.database) != options.database) {
+    std::fprintf(stderr, "tlsearch: database %d cannot be selected\n", options.database);
+    return 2;
+  }
+  if (options.items.empty()) {
+    std::fputs("tlsearch: no search item given (see --help)\n", stderr);
+    return 1;
+  }
+  std::string request = searchRequest(options);
+  std::vector<char> buffer(request.begin(), request.end());
+  buffer.resize(std::max<std::size_t>(buffer.size() + 1, TALVO_CSV_FIELD_MAX * 24));
+  const int hits = TL_Search(buffer.data());
+  if (hits < 0) {
+    std::fprintf(stderr, "tlsearch: the search failed (%d)\n", hits);
+    return 3;
+  }
+  print("hits: " + std::to_string(hits) + "\n");
+  return showHits(options, hits);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  const int parsed = parseOptions(argc, argv, options);
+  if (parsed != 0) return parsed < 0 ? 0 : 1;
+  g_utf8 = options.utf8;
+  tlsearch::useBinaryOutput();
+
+  std::string previousDataType;
+  if (!options.dataType.empty()) {
+    previousDataType = environmentValue("DataType");
+    if (!setEnvironment("Env,DataType," + options.dataType)) {
+      std::fputs("tlsearch: cannot set DataType\n", stderr);
+      return 1;
+    }
+  }
+  const int status = run(options);
+  if (!options.dataType.empty()) setEnvironment("Env,DataType," + previousDataType);
+  TL_Close();
+  return status;
+}
