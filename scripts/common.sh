@@ -7,7 +7,7 @@ build_jobs() { local n; n="$(nproc 2>/dev/null || echo 2)"; echo "$(( n > 8 ? 8 
 # Debian packages the build and the tests need; installed only when missing.
 TALVO_PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsodium-dev
   g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32 xvfb xauth x11-utils xdotool imagemagick
-  fonts-ipafont-gothic fonts-ipafont-mincho fonts-wine clang libclang-rt-14-dev)
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-wine clang libclang-rt-14-dev locales)
 
 install_packages() {
   local missing=()
@@ -27,6 +27,11 @@ install_packages() {
     step "installing ${missing[*]}"
     as_root apt-get update -qq
     DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+  # Wine takes code page 932 from a Japanese locale; it must exist for Japanese arguments.
+  if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+    step "generating the ja_JP.UTF-8 locale"
+    as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
   fi
 }
 
