@@ -155,13 +155,13 @@ bool subfieldValue(const char* content, const ColumnItem& item, std::string& val
 
 }  // namespace
 
-std::string columnValueFromRecord(const char* record, const char* columnSpec) {
+std::string columnValueFromRecord(const char* record, const char* column) {
   std::string joined;
-  std::string spec(columnSpec ? columnSpec : "");
+  std::string items(column ? column : "");
   std::size_t pos = 0;
-  while (pos <= spec.size()) {
-    std::size_t dollar = spec.find('$', pos);
-    std::string itemText = spec.substr(pos, dollar == std::string::npos ? std::string::npos : dollar - pos);
+  while (pos <= items.size()) {
+    std::size_t dollar = items.find('$', pos);
+    std::string itemText = items.substr(pos, dollar == std::string::npos ? std::string::npos : dollar - pos);
     if (itemText.size() > 15) itemText.resize(15);
     ColumnItem item = parseItem(itemText);
     const char* content = item.tag >= 0 ? findTagLine(record, item.tag) : nullptr;
@@ -221,6 +221,7 @@ void RecordCache::setSettingsFiles(std::string appIni, std::string libraryIni) {
 void RecordCache::freeSlots() {
   delete[] slots_;
   slots_ = nullptr;
+  std::vector<int>().swap(hitNumbers_);
 }
 
 ListAllocation RecordCache::allocateListLines(int hits) {
@@ -232,7 +233,15 @@ ListAllocation RecordCache::allocateListLines(int hits) {
     std::size_t bytes = static_cast<std::size_t>(count) * kListSlotSize;
     if (listTableLimit_ && bytes > listTableLimit_) return false;
     slots_ = new (std::nothrow) char[bytes]();
-    return slots_ != nullptr;
+    if (!slots_) return false;
+    try {
+      hitNumbers_.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+      freeSlots();
+      return false;
+    }
+    for (int row = 0; row < count; ++row) hitNumbers_[row] = row + 1;
+    return true;
   };
   if (tryAllocate(hits)) {
     result.slots = hits;
@@ -264,9 +273,9 @@ ListLineMode RecordCache::listLineMode() {
     bool record = (value[0] == 'O' || value[0] == 'o') && (value[1] == 'N' || value[1] == 'n');
     mode_ = record ? ListLineMode::Record : ListLineMode::Library;
     if (record) {
-      char spec[1024];
-      platform::profileGetString("Edit", "List", "", spec, sizeof spec, libraryIni_.c_str());
-      columnSpec_ = spec;
+      char definition[1024];
+      platform::profileGetString("Edit", "List", "", definition, sizeof definition, libraryIni_.c_str());
+      listDefinition_ = definition;
     }
   }
   return mode_;
@@ -278,7 +287,7 @@ std::string RecordCache::buildListLine(int n) {
 
 std::string RecordCache::buildLibraryLine(int n) {
   std::vector<char> buffer(kListLineBuffer);
-  std::snprintf(buffer.data(), buffer.size(), "%d,1", n + 1);
+  std::snprintf(buffer.data(), buffer.size(), "%d,1", hitNumbers_[n]);
   int produced = api_->TL_List(buffer.data()) & 0xFFFF;
   if (produced == 0 || produced == 0xFFFE || produced == 0xFFFD) return std::string();
   buffer.back() = 0;
@@ -287,16 +296,16 @@ std::string RecordCache::buildLibraryLine(int n) {
 
 std::string RecordCache::buildRecordLine(int n) {
   builderBuffer_[0] = 0;
-  if ((api_->TL_Data(n + 1, builderBuffer_.data()) & 0xFFFF) == 0) return std::string();
+  if ((api_->TL_Data(hitNumbers_[n], builderBuffer_.data()) & 0xFFFF) == 0) return std::string();
   builderBuffer_.back() = 0;
   // The CSV codec writes into a caller buffer without a size: leave room for a whole
   // quoted field beyond the longest line a slot or the long line file keeps.
   std::vector<char> line(kListLineBuffer + 3 * TALVO_CSV_FIELD_MAX, 0);
   line[0] = ' ';
-  for (int column = 0; api_->CSV_geta(columnSpec_.c_str(), column); ++column) {
-    char spec[TALVO_CSV_FIELD_MAX + 1];
-    api_->CSV_gets(columnSpec_.c_str(), column, spec, TALVO_CSV_FIELD_MAX);
-    std::string value = columnValueFromRecord(builderBuffer_.data(), spec);
+  for (int column = 0; api_->CSV_geta(listDefinition_.c_str(), column); ++column) {
+    char columnItems[TALVO_CSV_FIELD_MAX + 1];
+    api_->CSV_gets(listDefinition_.c_str(), column, columnItems, TALVO_CSV_FIELD_MAX);
+    std::string value = columnValueFromRecord(builderBuffer_.data(), columnItems);
     if (std::strlen(line.data()) + 2 * value.size() + 4 >= kListLineBuffer) break;
     api_->CSV_puts(line.data() + 1, column, value.c_str(), 0, 0);
   }
@@ -465,6 +474,7 @@ int RecordCache::compact(const unsigned char* flags) {
       if (slots_) std::memcpy(slots_ + static_cast<std::size_t>(kept) * kListSlotSize,
                               slots_ + static_cast<std::size_t>(i) * kListSlotSize, kListSlotSize);
       if (static_cast<std::size_t>(i) < recordOffsets_.size()) recordOffsets_[kept] = recordOffsets_[i];
+      hitNumbers_[kept] = hitNumbers_[i];
     }
     ++kept;
   }
@@ -484,6 +494,7 @@ void RecordCache::swapRows(int a, int b) {
     std::memcpy(pb, temp, kListSlotSize);
   }
   std::swap(recordOffsets_[a], recordOffsets_[b]);
+  std::swap(hitNumbers_[a], hitNumbers_[b]);
 }
 
 }  // namespace app

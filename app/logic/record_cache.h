@@ -87,10 +87,10 @@ class RecordCache {
   bool saveVersion(int n, const char* text, void* owner);
   bool hasSavedVersion(int n) const;
 
-  // Keeps the rows i whose flags[i + 1] is non-zero, in order, in both the slot table and
-  // the record offset table. Returns the new hit count.
+  // Keeps the rows i whose flags[i + 1] is non-zero, in order, in the slot table, the record
+  // offset table and the rows' hit numbers. Returns the new hit count.
   int compact(const unsigned char* flags);
-  // Exchanges two rows in both tables (used by sorting).
+  // Exchanges two rows in every table (used by sorting).
   void swapRows(int a, int b);
 
   // The list line mode, read from [List] DataConv on first use and fixed from then on.
@@ -114,6 +114,10 @@ class RecordCache {
   int hitCount_ = 0;
   std::vector<long> recordOffsets_;
   char* slots_ = nullptr;
+  // The library's hit number (1-based) of each row: rows move when they are deleted, narrowed
+  // or sorted, while the library keeps its own order, so lines not fetched yet are asked for
+  // by this number rather than by the row.
+  std::vector<int> hitNumbers_;
   std::size_t listTableLimit_ = 0;
   std::FILE* longLineFile_ = nullptr;
   std::string recordStorePath_;
@@ -121,13 +125,13 @@ class RecordCache {
   std::string appIni_ = "talvo.ini";
   std::string libraryIni_ = "talvodll.ini";
   ListLineMode mode_ = ListLineMode::Unset;
-  std::string columnSpec_;
+  std::string listDefinition_;
   std::vector<char> recordBuffer_ = std::vector<char>(kRecordBuffer);
   std::vector<char> builderBuffer_ = std::vector<char>(kRecordBuffer);
 };
 
-// The value one column specification of [Edit] List (items joined by '$', each a tag with
+// The value one column of [Edit] List (items joined by '$', each a tag with
 // an optional subfield code, group number and "/max") takes from a record text.
-std::string columnValueFromRecord(const char* record, const char* columnSpec);
+std::string columnValueFromRecord(const char* record, const char* column);
 
 }  // namespace app

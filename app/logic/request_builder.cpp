@@ -43,19 +43,8 @@ const char* const kNoKeyMessage = "検索キーを指定してください";
 
 const char* const kMaterialCodes[4] = {"ABCHIKMT", "L", "E", "GJ"};
 
-// Cuts text to at most limit bytes without splitting a two-byte character.
-std::string taken(const std::string& text, std::size_t limit) {
-  std::size_t length = 0;
-  while (length < text.size()) {
-    const std::size_t step =
-        cp932::isLeadByte(static_cast<unsigned char>(text[length])) && length + 1 < text.size() ? 2 : 1;
-    if (length + step > limit) break;
-    length += step;
-  }
-  return text.substr(0, length);
-}
-
-std::string item(const std::string& text) { return taken(text, kItemTextMax); }
+// An item text as the screen hands it over: at most 255 bytes, never half a character.
+std::string item(const std::string& text) { return cp932::cutAtBoundary(text, kItemTextMax); }
 
 std::string upperCased(const std::string& text) {
   std::string result = text;
@@ -137,7 +126,7 @@ std::string headingValue(const std::string& typed, const LookupSelection& lookup
     std::snprintf(number, sizeof number, "/%ld", lookup.numbers[i]);
     value += number;
   }
-  const std::string display = taken(lookup.displayText, kDisplayTextMax);
+  const std::string display = cp932::cutAtBoundary(lookup.displayText, kDisplayTextMax);
   if (!display.empty()) value += "$" + display + "/";
   return value;
 }

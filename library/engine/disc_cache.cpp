@@ -14,6 +14,9 @@ namespace {
 // Requests larger than this are refused: no structure of a disc is anywhere near it, and the
 // limit keeps position + length far from overflowing.
 constexpr std::size_t kLargestRequest = std::size_t{1} << 30;
+// Positions beyond this are refused: pointers on a disc reach about 2^35, and the bound keeps
+// the window arithmetic (gaps, bases, ends) of damaged positions from overflowing.
+constexpr DiscPosition kLargestPosition = DiscPosition{1} << 48;
 
 long long systemReadAt(void*, std::FILE* file, DiscPosition position, void* destination,
                        std::size_t length) {
@@ -113,7 +116,9 @@ int copyOut(const ReadCache& cache, std::size_t offset, unsigned char* out, std:
 
 int cachedRead(Context& ctx, ReadCache& cache, std::size_t size, WindowMode mode, std::FILE* handle,
                void* destination, DiscPosition position, std::size_t length) {
-  if (handle == nullptr || destination == nullptr || position < 0 || length > kLargestRequest) return -1;
+  if (handle == nullptr || destination == nullptr || position < 0 || position > kLargestPosition ||
+      length > kLargestRequest)
+    return -1;
   if (length == 0) return 0;
   if (cache.window.size() != size) {
     cache.window.assign(size, 0);
@@ -293,7 +298,9 @@ std::FILE* selectRecordFile(Context& ctx, std::FILE* file) {
 
 long long readFileAt(Context& ctx, std::FILE* file, DiscPosition position, void* destination,
                      std::size_t length) {
-  if (file == nullptr || destination == nullptr || position < 0 || length > kLargestRequest) return -1;
+  if (file == nullptr || destination == nullptr || position < 0 || position > kLargestPosition ||
+      length > kLargestRequest)
+    return -1;
   return layerRead(ctx, file, position, destination, length);
 }
 

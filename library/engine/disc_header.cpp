@@ -49,11 +49,32 @@ int recordLevelFromSlots(const IndexDescriptor (&descriptors)[kIndexSlotCount]) 
   return level;
 }
 
-// Text of a name area: cut after the last byte above 0x20; control bytes inside become blanks
-// so the name stays one CSV field.
+// Length of area[0..end) without a lead byte left dangling at its end (the area was cut inside
+// a two-byte character): quoted, such a byte would swallow the closing quote of the field.
+int withoutDanglingLeadByte(const unsigned char* area, int end) {
+  int i = 0;
+  while (i < end) {
+    if (!cp932::isLeadByte(area[i])) {
+      ++i;
+    } else if (i + 1 < end) {
+      i += 2;
+    } else {
+      return i;
+    }
+  }
+  return end;
+}
+
+// Text of a name area: cut after the last byte above 0x20 (never inside a two-byte character);
+// control bytes inside become blanks so the name stays one CSV field.
 std::string areaText(const unsigned char* area, int size) {
   int end = size;
-  while (end > 0 && area[end - 1] <= 0x20) --end;
+  for (;;) {
+    while (end > 0 && area[end - 1] <= 0x20) --end;
+    const int whole = withoutDanglingLeadByte(area, end);
+    if (whole == end) break;
+    end = whole;
+  }
   std::string name(reinterpret_cast<const char*>(area), static_cast<std::size_t>(end));
   for (char& c : name)
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';

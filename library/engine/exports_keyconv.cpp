@@ -16,13 +16,8 @@ int keyConvert(Context& context, char* text) {
   const bool fold = text[0] == '1';
   // Take the text after the flag, cut at a character boundary below 1024 bytes.
   char work[kKeyConvTextMax + 1];
-  std::size_t length = 0;
   const char* rest = text + 1;
-  while (rest[length]) {
-    const std::size_t step = cp932::isLeadByte(static_cast<unsigned char>(rest[length])) && rest[length + 1] ? 2 : 1;
-    if (length + step > kKeyConvTextMax) break;
-    length += step;
-  }
+  const std::size_t length = cp932::boundaryLength(rest, kKeyConvTextMax);
   std::memcpy(work, rest, length);
   work[length] = '\0';
   if (fold) foldVariants(context.keys.variants, work);

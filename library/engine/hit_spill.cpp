@@ -71,7 +71,7 @@ int mergeSpilledHits(Context& ctx, int count, bool andMode) {
         if (chunk[at] >= value) break;
         ++at;
       }
-      if (at == chunk.size()) break;
+      if (at >= chunk.size()) break;  // the spilled values are used up
       if (chunk[at] == value) list.entries[result++] = value;
     }
   } else {

@@ -92,15 +92,10 @@ int cardNumberKey(const char* text, char* key) {
 
 // Copies text unchanged, cut at a character boundary to fit the key field.
 int unchangedKey(const char* text, char* key) {
-  int length = 0;
-  while (text[length]) {
-    const int step = cp932::isLeadByte(static_cast<unsigned char>(text[length])) && text[length + 1] ? 2 : 1;
-    if (length + step > kKeyFieldSize - 1) break;
-    length += step;
-  }
-  std::memcpy(key, text, static_cast<std::size_t>(length));
+  const std::size_t length = cp932::boundaryLength(text, kKeyFieldSize - 1);
+  std::memcpy(key, text, length);
   key[length] = '\0';
-  return length;
+  return static_cast<int>(length);
 }
 
 }  // namespace

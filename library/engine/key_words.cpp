@@ -2,6 +2,7 @@
 #include "engine/key_words.h"
 
 #include <cstring>
+#include <string>
 
 #include "shared/cp932.h"
 
@@ -24,14 +25,8 @@ const char* wordEnd(const char* begin) {
 
 // Copies [begin, end) cut at the last character boundary within maxBytes.
 void copyCut(const char* begin, const char* end, std::size_t maxBytes, char* destination) {
-  std::size_t length = 0;
-  const std::size_t available = static_cast<std::size_t>(end - begin);
-  while (length < available) {
-    const std::size_t step =
-        cp932::isLeadByte(static_cast<unsigned char>(begin[length])) && length + 1 < available ? 2 : 1;
-    if (length + step > maxBytes) break;
-    length += step;
-  }
+  const std::string word(begin, end);
+  const std::size_t length = cp932::boundaryLength(word, maxBytes);
   std::memcpy(destination, begin, length);
   destination[length] = '\0';
 }

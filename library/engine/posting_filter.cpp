@@ -119,10 +119,13 @@ bool passesBasicFilters(const PostingFilters& filters, const PostingLayout& layo
 
 bool passesAttributeFilter(const PostingFilters& filters, const HitList& reserved, const PostingLayout& layout,
                            const Posting& posting) {
-  // With two-digit years the byte at the attribute offset is the year: such postings carry no
-  // attribute byte, so its tests do not apply.
-  const bool attributeTests = layout.fourDigitYears && (filters.materialLetters || filters.audience >= 0 ||
-                                                        filters.japaneseText || filters.japaneseOriginal);
+  // Where the year starts at the attribute offset (two-digit years; four-digit years of the
+  // publisher and class postings outside the level-4 layout) the posting carries no attribute
+  // byte, so its tests do not apply.
+  const bool yearAtAttribute = !layout.fourDigitYears ||
+                               (isPublisherOrClassItem(layout.item) && !(layout.filterFlags & kFilterLevel4Layout));
+  const bool attributeTests = !yearAtAttribute && (filters.materialLetters || filters.audience >= 0 ||
+                                                   filters.japaneseText || filters.japaneseOriginal);
   if (attributeTests) {
     const int attribute = byteAt(posting, layout.attrOffset);
     if (attribute < 0) return false;

@@ -132,7 +132,8 @@ int searchLanguagesAlone(Context& ctx, const SearchRequest& request, bool andMod
 
 // Items that are not searched but turn into restrictions of the first item's postings.
 // Returns false when the search must end without hits.
-bool applyHeadingRestrictions(Context& ctx, const OpenDisc& disc, ItemKeys& keys, int& first) {
+bool applyHeadingRestrictions(Context& ctx, const OpenDisc& disc, const SearchRequest& request, ItemKeys& keys,
+                              int& first) {
   bool replaced = false;
   if (first == 3 && (keys.present[4] || keys.present[5])) {
     first = keys.present[4] ? 4 : 5;
@@ -141,7 +142,15 @@ bool applyHeadingRestrictions(Context& ctx, const OpenDisc& disc, ItemKeys& keys
   const int walkFrom = (first == 0 || first == 1) ? 2 : (first == 2 || replaced) ? 3 : 4;
   for (int item = walkFrom; item <= 3 && keys.count() > 1; ++item) {
     if (!keys.present[item]) continue;
-    if (buildRestriction(ctx, item, keys.key[item]) == 0) return false;
+    if (request.lookup[item] != 0) {
+      // A selected entry restricts by its own heading number; its text holds no words.
+      const long heading = lookupHeading(ctx, disc, item, request.lookup[item]);
+      if (heading < 0) return false;
+      (item == 2 ? ctx.search.filters.subjectNumber : ctx.search.filters.publisherNumber) =
+          static_cast<std::int32_t>(heading);
+    } else if (buildRestriction(ctx, item, keys.key[item]) == 0) {
+      return false;
+    }
     keys.present[item] = false;
   }
   if (!replaced && keys.count() > 1) {
@@ -188,6 +197,9 @@ int combineItems(Context& ctx, SearchRequest& request) {
   int first = keys.first(10);
   for (int item = 2; item <= 3; ++item) {
     if (!andMode || request.lookup[item] == 0 || !keys.present[item] || item == first) continue;
+    // A subject number only restricts postings where the disc allows heading restrictions;
+    // elsewhere the selected entry is searched like any other item.
+    if (item == 2 && disc->header.headingRestriction != 0) continue;
     const long heading = lookupHeading(ctx, *disc, item, request.lookup[item]);
     if (heading < 0) return 0;
     (item == 2 ? search.filters.subjectNumber : search.filters.publisherNumber) = static_cast<std::int32_t>(heading);
@@ -219,7 +231,7 @@ int combineItems(Context& ctx, SearchRequest& request) {
 
   int textFirst = keys.first(5);
   if (andMode && keys.count() > 1 && disc->header.headingRestriction == 0 && textFirst >= 0) {
-    if (!applyHeadingRestrictions(ctx, *disc, keys, textFirst)) return 0;
+    if (!applyHeadingRestrictions(ctx, *disc, request, keys, textFirst)) return 0;
   }
 
   // The agency code, the keywords, then the text items in order; each list merged with the

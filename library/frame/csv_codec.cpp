@@ -161,6 +161,12 @@ std::string csvEncodeField(const char* value, int limit, int quote) {
   if (!value) return encoded;
   int effectiveLimit = limit <= 0 ? kCsvFieldMax : cappedSize(limit);
   std::size_t valueLength = cp932::boundaryLength(value, static_cast<std::size_t>(effectiveLimit));
+  // A lead byte without its trail byte would join the quote or comma after it into one
+  // character when the line is read back, so the incomplete character is not written.
+  if (valueLength > 0 && value[valueLength] == 0 &&
+      cp932::isLeadByte(static_cast<unsigned char>(value[valueLength - 1])) &&
+      cp932::boundaryLength(value, valueLength - 1) == valueLength - 1)
+    --valueLength;
   bool comma = false;
   for (std::size_t i = 0; i < valueLength;) {
     std::size_t length = characterLength(value + i);

@@ -56,6 +56,16 @@ void releaseWorkBuffer(FrameState& frame) {
   frame.workBuffer.shrink_to_fit();
 }
 
+// Takes back the steps of a failed attach, so that the library holds nothing.
+void undoAttach(Context& context) {
+  FrameState& frame = context.frame;
+  closeDebugFile(frame);
+  stopOperatingMode(context);
+  releaseWorkBuffer(frame);
+  disableWebClient(context);
+  unregisterStatusWindowClass(context);
+}
+
 }  // namespace
 
 bool processAttach(Context& context, void* moduleHandle, const std::string& libraryDirectory) {
@@ -79,14 +89,16 @@ bool processAttach(Context& context, void* moduleHandle, const std::string& libr
   enableWebClient(context);
   if (!context.config.debugFile.empty()) {
     frame.debugFile = std::fopen(context.config.debugFile.c_str(), "a");
-    // A debug file that cannot be opened only loses the diagnostics; the library still works.
-    if (!frame.debugFile) frame.messageText = "DebugFile open error: " + context.config.debugFile;
+    if (!frame.debugFile) {
+      frame.messageText = "DebugFile open error: " + context.config.debugFile;
+      undoAttach(context);
+      return false;
+    }
   }
   if (!createStatusWindow(context)) {
-    // Without a desktop (a service, a session with no window system) no window can exist.
-    // Nothing but the information box depends on it, so the library works on without it.
     frame.messageText = "status window cannot be created";
-    startOperatingMode(context);
+    undoAttach(context);
+    return false;
   }
   frame.attached = true;
   return true;
@@ -123,7 +135,7 @@ void startOperatingMode(Context& context) {
     if (config.qmaSel != 0) config.dataType = 2006;
     bindNetworkLibrary(frame);
   }
-  frame.informationText = std::string(kVersionText) + "\r\n";
+  frame.informationText = std::string(kVersionText) + "\n";
 }
 
 void stopOperatingMode(Context& context) {

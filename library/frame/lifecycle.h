@@ -13,9 +13,9 @@ struct Context;
 // client when configured, open the debug file, create the status window (which reads the
 // operating mode, binds tlnet.dll and builds the information text). moduleHandle is the
 // library's module (HINSTANCE on Windows; may be null elsewhere); libraryDirectory ends with
-// a separator. Returns false when the window class or the work buffer cannot be had; the
-// steps done are then undone. When no window can be created (no desktop) the library works
-// on without its status window, with the same operating mode.
+// a separator. Returns false when any step fails (the window class, the work buffer, a
+// configured debug file that cannot be opened, the status window); the steps done are then
+// undone and the library must not load.
 bool processAttach(Context& context, void* moduleHandle, const std::string& libraryDirectory);
 
 // Process detach: close all databases (closeAll, by default the exported TL_Close acting on

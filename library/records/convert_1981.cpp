@@ -112,10 +112,14 @@ class Converter1981 {
     }
   }
 
-  // The 001 number + 100,000,000, or + 200,000,000 for numbers beginning with "2".
+  // The 001 number + 100,000,000, or + 200,000,000 for numbers beginning with "2". A number
+  // too long for the key saturates instead of overflowing.
   static long long recordKeyOf(const std::string& text) {
     const char* content = text.size() > 3 ? text.c_str() + 3 : "";
-    return std::atoll(content) + (content[0] == '2' ? 200000000LL : 100000000LL);
+    constexpr long long kNumberMax = 1000000000000000000LL;
+    long long number = std::strtoll(content, nullptr, 10);
+    if (number > kNumberMax) number = kNumberMax;
+    return number + (content[0] == '2' ? 200000000LL : 100000000LL);
   }
 
   // Writes 350 from the note table and, for a 350 line, its own content.

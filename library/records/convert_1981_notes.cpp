@@ -196,9 +196,8 @@ std::string REC_contentsNote(const std::string& line, long long recordKey) {
           out += " " + kept[i];
           running += width + 2;
         } else {
-          // A new subfield starts; its first item counts toward its own length.
           out += "$A" + kept[i];
-          running = width;
+          running = 0;
         }
       }
     }
@@ -234,7 +233,7 @@ std::vector<SubfieldGroup> REC_subfieldGroups(const Field& field) {
 std::string REC_linkedTitles(const Field& field) {
   std::string body;
   for (const SubfieldGroup& group : REC_subfieldGroups(field)) {
-    if (!group.hasB || leadingNumber(group.b) + 300 != field.tag) continue;
+    if (!group.hasB || leadingNumber(group.b) != field.tag - 300) continue;
     if (group.b.size() > 3 && group.b[3] == 'B') continue;
     body += "$A" + group.a;
     if (group.hasX) body += "$X" + REC_expandReading(group.x, group.a);

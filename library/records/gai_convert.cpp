@@ -6,6 +6,7 @@
 #include "records/chr_convert.h"
 #include "records/convert.h"
 #include "records/gai_table.h"
+#include "shared/cp932.h"
 
 namespace talvo {
 namespace {
@@ -81,7 +82,10 @@ class FieldConverter {
     unsigned first = 0, second = 0;
     if (!CHR_isEscape(copy.c_str()) || !GAI_parseCode(copy.c_str() + 1, first, second)) {
       out_.append(kUnshowable);
-      return available >= 2 ? 2 : 1;  // the byte after a bare "#" goes with it
+      // The byte after a bare "#" goes with it, unless it is a "$" (the next subfield) or a
+      // lead byte (its character would be split).
+      if (available < 2 || text[1] == '$' || cp932::isLeadByte(text[1])) return 1;
+      return 2;
     }
     SjisCode code = GAI_jisToSjis(first, second);
     unsigned char pair[2] = {code.lead, code.trail};

@@ -47,21 +47,30 @@ bool addLine(ConversionState& state, const std::string& line) {
   std::string code = csvField(line, 1);
   std::string masked = csvField(line, 2);
   std::string text = csvField(line, 3);
+  // A replacement code that is not four hexadecimal digits leaves the entry without
+  // replacement; the later fields are read only when the earlier ones are empty.
   if (!code.empty()) {
-    if (!parseCodeField(code, first, second)) return false;
-    SjisCode replacement = GAI_jisToSjis(first, second);
-    entry.kind = ExternalEntry::Kind::Code;
-    entry.code[0] = replacement.lead;
-    entry.code[1] = replacement.trail;
+    if (parseCodeField(code, first, second)) {
+      SjisCode replacement = GAI_jisToSjis(first, second);
+      entry.kind = ExternalEntry::Kind::Code;
+      entry.code[0] = replacement.lead;
+      entry.code[1] = replacement.trail;
+    }
   } else if (!masked.empty()) {
-    if (!parseCodeField(masked, first, second)) return false;
-    SjisCode replacement = GAI_jisToSjis(first & 0x7F, second & 0x7F);
-    entry.kind = ExternalEntry::Kind::Code;
-    entry.code[0] = replacement.lead;
-    entry.code[1] = replacement.trail;
+    if (parseCodeField(masked, first, second)) {
+      SjisCode replacement = GAI_jisToSjis(first & 0x7F, second & 0x7F);
+      entry.kind = ExternalEntry::Kind::Code;
+      entry.code[0] = replacement.lead;
+      entry.code[1] = replacement.trail;
+    }
   } else if (!text.empty()) {
     if (state.texts.size() >= kExternalTextsMax) return false;
     std::string cut = cp932::cutAtBoundary(text, kExternalTextBytes);
+    // A lead byte left without its trail byte would pair with whatever follows the
+    // replacement in the field, so the incomplete character is not kept.
+    if (!cut.empty() && cp932::isLeadByte(static_cast<unsigned char>(cut.back())) &&
+        cp932::boundaryLength(cut.c_str(), cut.size() - 1) == cut.size() - 1)
+      cut.pop_back();
     std::array<char, kExternalTextBytes + 1> stored{};
     std::memcpy(stored.data(), cut.data(), cut.size());
     entry.kind = ExternalEntry::Kind::Text;

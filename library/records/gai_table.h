@@ -30,7 +30,7 @@ bool GAI_parseCode(const char* text, unsigned& first, unsigned& second);
 SjisCode GAI_jisToSjis(unsigned first, unsigned second);
 
 // Reads table lines from an open text file into state (which is then marked loaded), up to
-// the table limits; bad lines are skipped. Returns the number of entries.
+// the table limits; lines without a source code are skipped. Returns the number of entries.
 int GAI_loadStream(ConversionState& state, std::FILE* file);
 
 // Looks up a two-byte code from the first entry, or from the reserved-area start when

@@ -2,7 +2,6 @@
 #include "records/list_csv.h"
 
 #include "frame/csv_codec.h"
-#include "shared/cp932.h"
 
 namespace talvo {
 
@@ -16,10 +15,6 @@ std::vector<std::string> splitCsvLine(std::string_view line) {
 void appendQuotedField(std::string& out, std::string_view value) {
   if (value.empty()) return;
   out += csvEncodeField(std::string(value).c_str(), 0, 1);
-}
-
-std::size_t characterBoundary(std::string_view text, std::size_t limit) {
-  return cp932::boundaryLength(std::string(text), limit);
 }
 
 }  // namespace talvo

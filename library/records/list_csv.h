@@ -10,11 +10,8 @@ namespace talvo {
 // Every located field value of a CSV line, in order (an empty last field is not located).
 std::vector<std::string> splitCsvLine(std::string_view line);
 
-// Appends value as one written field: quotes and backslashes escaped, the whole enclosed in
-// double quotes when not empty.
+// Appends value as one written field, encoded by the field codec with quoting on (so quoted
+// when not empty); nothing for an empty value.
 void appendQuotedField(std::string& out, std::string_view value);
-
-// Number of bytes of text that fit in limit without splitting a two-byte character.
-std::size_t characterBoundary(std::string_view text, std::size_t limit);
 
 }  // namespace talvo

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/key_normalize.h"
+#include "frame/csv_codec.h"
 #include "records/list_csv.h"
 #include "shared/cp932.h"
 
@@ -109,7 +110,7 @@ std::string columnText(const ListColumn& column, const LineTableRow* table, cons
     const std::string_view content = contentOf(line);
     if (item.code == 0) {
       std::string whole = wholeFieldText(content);
-      whole.resize(characterBoundary(whole, static_cast<std::size_t>(item.maxLength)));
+      whole.resize(cp932::boundaryLength(whole, static_cast<std::size_t>(item.maxLength)));
       if (whole.empty()) continue;
       if (!text.empty() && !item.join) text += ' ';
       text += whole;
@@ -123,7 +124,7 @@ std::string columnText(const ListColumn& column, const LineTableRow* table, cons
     const std::size_t limit = static_cast<std::size_t>(item.maxLength);
     std::string piece = (!text.empty() && !item.join) ? " " + value : value;
     if (text.size() >= limit) continue;
-    piece.resize(characterBoundary(piece, limit - text.size()));
+    piece.resize(cp932::boundaryLength(piece, limit - text.size()));
     text += piece;
   }
   if (column.dateKey) return dateSortKey(text);
@@ -338,7 +339,9 @@ std::size_t buildListFileLine(std::string_view listFileLine, const ListFileDefin
     out.append(listFileLine).append("\n");
     return out.size() - start;
   }
-  bool firstColumn = true;
+  // Each column is put as its own CSV field, so empty columns at the end add nothing.
+  std::string fields;
+  int fieldNumber = 0;
   for (const std::vector<ListFileItem>& column : definition) {
     std::string text;
     for (const ListFileItem& item : column) {
@@ -355,12 +358,10 @@ std::size_t buildListFileLine(std::string_view listFileLine, const ListFileDefin
       if (!text.empty()) text += ' ';
       text.append(piece);
     }
-    if (!firstColumn) out += ',';
-    firstColumn = false;
-    appendQuotedField(out, text);
+    csvSetField(fields, fieldNumber++, text, 0, true);
   }
-  std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '$', ' ');
-  out += crlf ? "\r\n" : "\n";
+  std::replace(fields.begin(), fields.end(), '$', ' ');
+  out.append(fields).append(crlf ? "\r\n" : "\n");
   return out.size() - start;
 }
 

@@ -68,8 +68,9 @@ using ListFileDefinition = std::vector<std::vector<ListFileItem>>;
 
 ListFileDefinition parseListFileDefinition(std::string_view definition);
 
-// Columns as CSV fields (quoted when not empty), "$" left in the text turned into blanks,
-// then the line end; with an empty definition the list-file line and "\n".
+// Columns put as CSV fields one after another (quoted when not empty; empty columns at the
+// end leave nothing), "$" left in the text turned into blanks, then the line end; with an
+// empty definition the list-file line and "\n".
 std::size_t buildListFileLine(std::string_view listFileLine, const ListFileDefinition& definition, bool crlf,
                               std::string& out);
 

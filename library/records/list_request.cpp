@@ -42,6 +42,7 @@ class ListOutput {
     std::fwrite(produced_.data(), 1, produced_.size(), ctx_.frame.debugFile);
     std::fflush(ctx_.frame.debugFile);
   }
+  bool toFile() const { return file_ != nullptr; }
   const std::string& produced() const { return produced_; }
   int lines() const { return lines_; }
 
@@ -58,6 +59,14 @@ class ListOutput {
   std::string produced_;
   int lines_ = 0;
 };
+
+// The last hit number of a request for count lines from first, bounded by the hits there are
+// (computed without overflowing when first and count are near the largest number).
+// first and count are at least 1.
+long lastHit(long first, long count, long hits) {
+  if (first > hits) return first - 1;
+  return count > hits - first ? hits : first + count - 1;
+}
 
 std::string marker(const Context& ctx, char flag) {
   return ctx.config.listFlag != 0 ? std::string(1, flag) : std::string();
@@ -77,13 +86,15 @@ TextBuffer decodedLines(Context& ctx) {
 }
 
 // A list line built from the record at address; false when the record cannot be read.
+// A line for the caller's buffer is kept below TALVO_LIST_LINE_MAX; a line for a file is whole.
 bool recordLine(Context& ctx, const ListDefinition& definition, long address, bool cross, const std::string& prefix,
-                std::string& line) {
+                const ListOutput& output, std::string& line) {
   std::vector<LineTableRow> table = definition.lineTable();
   TextBuffer decoded = decodedLines(ctx);
   if (REC_readLines(ctx, address, decoded, table.data(), cross) != 0) return false;
   line = prefix;
-  buildListLine(definition, table.data(), address, lineOptions(ctx), line, kLineMax - prefix.size());
+  const std::size_t maxLength = output.toFile() ? std::string::npos : kLineMax - prefix.size();
+  buildListLine(definition, table.data(), address, lineOptions(ctx), line, maxLength);
   return true;
 }
 
@@ -99,22 +110,26 @@ int recordLines(Context& ctx, long first, long count, ListOutput& output) {
   const bool newer = ctx.databases.disc.header.formatLetter > record_format::kInvertedLetterAbove;
   ctx.records.externalLevel = newer ? ctx.config.ndlGai : 0;
   ctx.records.inverted = newer;
-  const long hits = keptHitCount(ctx.search);
+  const long last = lastHit(first, count, keptHitCount(ctx.search));
   std::string line;
-  for (long hit = first; hit < first + count && hit <= hits; ++hit) {
+  int result = 0;
+  for (long hit = first; hit <= last; ++hit) {
     const long address = hitAddress(ctx.search, static_cast<int>(hit));
-    if (!recordLine(ctx, definition, address, false, marker(ctx, ' '), line)) break;
-    if (!output.add(line)) return kListOutputFailed;
+    if (!recordLine(ctx, definition, address, false, marker(ctx, ' '), output, line)) break;
+    if (!output.add(line)) {
+      result = kListOutputFailed;
+      break;
+    }
   }
   ctx.records.inverted = false;
-  return output.lines();
+  return result != 0 ? result : output.lines();
 }
 
 // Disc database with a list file: lines cut from it.
 int fileLines(Context& ctx, long first, long count, ListOutput& output) {
-  const long hits = keptHitCount(ctx.search);
+  const long last = lastHit(first, count, keptHitCount(ctx.search));
   std::string text;
-  for (long hit = first; hit < first + count && hit <= hits; ++hit) {
+  for (long hit = first; hit <= last; ++hit) {
     if (!readListFileLine(ctx, ctx.databases.selectedListFile, hitAddress(ctx.search, static_cast<int>(hit)), text))
       break;
     if (!output.add(listFileLine(ctx, text, marker(ctx, ' ')))) return kListFileWriteFailed;
@@ -128,11 +143,13 @@ int crossLines(Context& ctx, long first, long count, ListOutput& output) {
   ctx.records.externalLevel = ctx.config.ndlGai;
   ctx.records.inverted = true;
   CrossSearchHits& cross = ctx.search.cross;
-  const long hits = std::min<long>(cross.count, static_cast<long>(cross.addresses.size()));
+  const long stored = static_cast<long>(
+      std::min({cross.addresses.size(), cross.secondAddresses.size(), cross.databases.size()}));
+  const long last = lastHit(first, count, std::min<long>(cross.count, stored));
   std::FILE* previous = ctx.databases.disc.recordOverride;
   int result = 0;
   std::string line, text;
-  for (long hit = first; hit < first + count && hit <= hits; ++hit) {
+  for (long hit = first; hit <= last; ++hit) {
     const std::size_t i = static_cast<std::size_t>(hit - 1);
     const bool dvdMember = cross.databases[i] == ctx.databases.roles.dvd;
     const HeaderFiles& files = dvdMember ? ctx.databases.dvdFiles : ctx.databases.currentEditionFiles;
@@ -140,7 +157,7 @@ int crossLines(Context& ctx, long first, long count, ListOutput& output) {
     if (files.listFile == nullptr) {
       if (!dvdMember && files.recordFile == nullptr) break;
       selectRecordFile(ctx, files.recordFile);
-      if (!recordLine(ctx, definition, cross.addresses[i], true, prefix, line)) break;
+      if (!recordLine(ctx, definition, cross.addresses[i], true, prefix, output, line)) break;
       cross.secondAddresses[i] = cross.addresses[i];
     } else {
       if (!readListFileLine(ctx, files.listFile, cross.addresses[i], text)) break;

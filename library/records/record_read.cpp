@@ -47,13 +47,15 @@ struct CrossTarget {
 
 CrossTarget locateCrossHit(Context& ctx, int record) {
   CrossSearchHits& cross = ctx.search.cross;
-  const int count = std::min<int>(cross.count, static_cast<int>(cross.addresses.size()));
+  const std::size_t stored = std::min({cross.addresses.size(), cross.secondAddresses.size(), cross.databases.size()});
+  const int count = std::min<int>(cross.count, static_cast<int>(stored));
   // Entries without a second address take the address found by the search.
   auto secondAddress = [&](int i) {
     if (cross.secondAddresses[i] == 0) cross.secondAddresses[i] = cross.addresses[i];
     return static_cast<long>(cross.secondAddresses[i]);
   };
   CrossTarget target;
+  if (record == 0) return target;  // names neither a hit nor a record
   if (record > 0) {
     const int i = record - 1;
     if (i >= count) return target;

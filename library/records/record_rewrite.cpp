@@ -118,13 +118,9 @@ std::size_t rewriteLinkNumbers(std::string_view content, std::string& out) {
   for (const Subfield& subfield : splitSubfields(content)) {
     if (subfield.code == '3') {
       if (subfield.value.size() != 4) break;
-      char digits[9];
-      for (int i = 0; i < 4; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(subfield.value[i]);
-        digits[i * 2] = static_cast<char>('0' + (byte >> 4) - 3);
-        digits[i * 2 + 1] = static_cast<char>('0' + (byte & 0x0F) - 3);
-      }
-      digits[8] = 0;
+      char digits[24];
+      std::snprintf(digits, sizeof digits, "%08ld",
+                    record_format::decodeLinkNumber(reinterpret_cast<const unsigned char*>(subfield.value.data())));
       emit(out, '3', digits);
       converted = true;
     } else {

@@ -195,6 +195,20 @@ TEST_F(RecordCacheTest, CompactionKeepsRowsAndSavedVersionsTogether) {
   EXPECT_STREQ(record, "001fifth\n");
 }
 
+TEST_F(RecordCacheTest, RowsNotFetchedBeforeADeleteStillGetTheirOwnLines) {
+  for (int i = 1; i <= 5; ++i) fakeLibrary().listLines.push_back(lineOfLength(40, i));
+  cache_.allocateListLines(5);
+  cache_.listLine(0);  // only the first row was drawn before the delete
+  unsigned char flags[6] = {0xFF, 0xFF, 0, 0xFF, 0, 0xFF};
+  cache_.compact(flags);
+  EXPECT_EQ(cache_.listLine(1), lineOfLength(40, 3));
+  EXPECT_EQ(cache_.listLine(2), lineOfLength(40, 5));
+
+  cache_.swapRows(0, 2);
+  EXPECT_EQ(cache_.listLine(0), lineOfLength(40, 5));
+  EXPECT_EQ(cache_.listLine(2), lineOfLength(40, 1));
+}
+
 TEST_F(RecordCacheTest, ListTableFallsBackToAThousandSlotsThenGivesUp) {
   RecordCache cache(&api_);
   ASSERT_TRUE(cache.start(40000, folder_));
@@ -226,7 +240,7 @@ TEST_F(RecordCacheTest, ModeMinusOneNotesLinePositionsOfFirstRowWithTheTag) {
 }
 
 struct ColumnCase {
-  const char* spec;
+  const char* column;
   const char* expected;
 };
 
@@ -250,7 +264,7 @@ TEST(ColumnValueFromRecord, ItemsTakeTagsSubfieldsGroupsAndLengths) {
       {"", ""},
   };
   for (const ColumnCase& c : cases) {
-    EXPECT_EQ(app::columnValueFromRecord(record, c.spec), c.expected) << c.spec;
+    EXPECT_EQ(app::columnValueFromRecord(record, c.column), c.expected) << c.column;
   }
 }
 

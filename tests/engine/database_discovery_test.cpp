@@ -279,6 +279,11 @@ TEST_F(Discovery, FailedPreparationEntersTheFailedStateUntilTheNextScan) {
   EXPECT_EQ(selectDatabase(ctx, 1), 0);
   EXPECT_EQ(selectDatabase(ctx, 0xFFFF), 0);
   EXPECT_TRUE(messages.empty());
+  // Database 1 was opened before the preparation failed: closing in this state releases it.
+  ASSERT_NE(currentDisc(ctx), nullptr);
+  EXPECT_EQ(closeDatabases(ctx), 0);
+  EXPECT_EQ(currentDisc(ctx), nullptr);
+  EXPECT_EQ(ctx.databases.current, -1);
 
   EXPECT_EQ(startDatabases(ctx, list, sizeof list), 1);
   EXPECT_EQ(ctx.databases.current, 1);

@@ -1,6 +1,7 @@
 // The cached readers: window placement, reload and slide, spans, handle changes and failures.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "disc_fixture.h"
@@ -181,6 +182,14 @@ TEST_F(DiscCache, BadArgumentsAreRefused) {
   EXPECT_EQ(treeReader(ctx, file.get(), &byte, -2048, 1), -1);
   EXPECT_EQ(leafReader(ctx, file.get(), nullptr, 0, 1), -1);
   EXPECT_EQ(counter.reads, 0);
+  // Positions far beyond any disc (a damaged pointer plus an offset) fail without arithmetic
+  // on the window overflowing.
+  Bytes out(4096);
+  read(browseReader, 0, 1);
+  const long long far = std::numeric_limits<long long>::max() - 100;
+  EXPECT_EQ(browseReader(ctx, file.get(), out.data(), far, out.size()), -1);
+  EXPECT_EQ(treeReader(ctx, file.get(), out.data(), far, out.size()), -1);
+  EXPECT_EQ(counter.reads, 1);
 }
 
 TEST_F(DiscCache, NumbersAreReadBigEndianThroughTheCurrentReader) {

@@ -218,6 +218,10 @@ TEST(DiscHeader, DisplayNameTakesTheFirstFilledAreaAndDropsTrailingBlanks) {
       {"", "", "last one   ", "last one"},
       {"", "", "", ""},
       {"  inner  blanks ", "", "", "  inner  blanks"},
+      // An area cut inside a two-byte character (名 then the lead byte of 前) loses the half.
+      {"\x96\xBC\x91", "", "", "\x96\xBC"},
+      {"\x96\xBC \x91  ", "", "", "\x96\xBC"},
+      {"", "", "AB\x91\x4F", "AB\x91\x4F"},
   };
   for (const Case& c : cases) {
     Bytes s = disctest::sector();

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/hit_list.h"
+#include "engine/hit_spill.h"
+#include "frame/context.h"
 
 namespace {
 
@@ -76,6 +78,41 @@ TEST(HitList, FinishingShortListsLeavesThem) {
   EXPECT_EQ(talvo::hitFinish(list, HitMode::append, 1), 1);
   EXPECT_EQ(list.entries[0], 77);
   EXPECT_EQ(talvo::hitFinish(list, HitMode::append, 0), 0);
+}
+
+// Spilled lists longer than one read chunk, merged with values before, inside and after them.
+TEST(HitSpill, MergesAcrossChunksAndPastTheEnd) {
+  talvo::Context ctx;
+  talvo::ensureHitList(ctx.search.hits);
+  ctx.search.spillPath = std::string(TALVO_TEST_TMP) + "/hit-spill-merge";
+  auto& entries = ctx.search.hits.entries;
+  const struct {
+    int spilled;  // values 2048 + 4 i
+    std::vector<std::int32_t> list;
+    std::vector<std::int32_t> anded;
+  } cases[] = {
+      {4096, {2048 + 4 * 4096}, {}},  // every spilled value is below the list's only value
+      {4096, {2048 + 4 * 4095, 2048 + 4 * 5000}, {2048 + 4 * 4095}},
+      {5000, {2047, 2048 + 4 * 10, 2048 + 4 * 4500 + 1, 2048 + 4 * 4999, 2048 + 4 * 6000},
+       {2048 + 4 * 10, 2048 + 4 * 4999}},
+      {0, {2048}, {}},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < c.spilled; ++i) entries[i] = 2048 + 4 * i;
+    ASSERT_TRUE(talvo::spillHits(ctx, c.spilled));
+    std::copy(c.list.begin(), c.list.end(), entries.begin());
+    const int anded = talvo::mergeSpilledHits(ctx, static_cast<int>(c.list.size()), true);
+    EXPECT_EQ(std::vector<std::int32_t>(entries.begin(), entries.begin() + std::max(anded, 0)), c.anded) << c.spilled;
+
+    std::copy(c.list.begin(), c.list.end(), entries.begin());
+    const int ored = talvo::mergeSpilledHits(ctx, static_cast<int>(c.list.size()), false);
+    std::vector<std::int32_t> expected(c.list);
+    for (int i = 0; i < c.spilled; ++i) expected.push_back(2048 + 4 * i);
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(std::vector<std::int32_t>(entries.begin(), entries.begin() + std::max(ored, 0)), expected) << c.spilled;
+  }
+  talvo::removeSpillFile(ctx);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class SearchItems : public ::testing::Test {
 searchtest::SearchDisc* SearchItems::disc_ = nullptr;
 
 struct ItemCase {
-  const char* request;
+  std::string request;
   Set expected;
 };
 
@@ -175,6 +175,9 @@ TEST_F(SearchItems, HeadingRestrictionsNarrowTheFirstItem) {
       {"0,\"歴史\",,\"図書館*日本\"", {5}},          // two groups ANDed
       {"0,\"歴史\",,\"星+図書館\"", {1, 5}},         // words of a group ORed
       {"0,\"歴史\",,\"ずしょ\"", {}},                 // a restriction without headings
+      {"0,\"歴史\",,\"ずしょ*図書館\"", {}},          // an ANDed group without headings
+      {"0,\"歴史\",,\"図書館*日本*図書館*日本\"", {}},  // a fourth group
+      {"0,\"歴史\",,\"図書館*日本*図書館\"", {5}},
       {"0,\"の\",,,\"岩波\"", {2, 3, 5}},             // publisher restriction
       {"0,\"の\",,,,\"91\"", {4, 5}},                 // class patterns
       {"0,\"の\",,,,\"91*913\"", {4, 5}},
@@ -202,6 +205,33 @@ TEST_F(SearchItems, LookupNumbersSelectIndexEntries) {
   EXPECT_EQ(found("0,,\"x$" + natsume + "\""), (Set{2, 5}));                  // the author entry itself
   EXPECT_EQ(found("0,\"の\",,\"x$" + nihon + "\""), (Set{2, 4, 5}));         // subject as a restriction
   EXPECT_EQ(found("1,\"星\",,\"x$" + nihon + "\""), (Set{2, 3, 4, 5}));       // OR searches the entry
+  // A selected publisher that gives way to the NDC item restricts it by its heading number.
+  const std::string iwanami = position(20, "岩波書店");
+  ASSERT_NE(iwanami, "0");
+  EXPECT_EQ(found("0,,,,,\"9\""), (Set{3, 4, 5}));
+  EXPECT_EQ(found("0,,,,\"*$" + iwanami + "$岩波書店/\",\"9\""), (Set{3, 5}));
+}
+
+// A disc that forbids heading restrictions: subject items, typed or selected, are searched.
+TEST(SearchWithoutHeadingRestrictions, SubjectItemsAreSearchedAndAnded) {
+  mkdisc::BuildOptions options = searchtest::testOptions("no-restriction");
+  options.headingRestriction = false;
+  searchtest::SearchDisc disc = searchtest::buildSearchDisc(kCatalogue, options);
+  ASSERT_TRUE(disc.ok()) << disc.error;
+  long nihon = 0;
+  talvo::forEachMatchingEntry(*disc.ctx, 2, reinterpret_cast<const unsigned char*>("ﾆﾎﾝ"), 3, true,
+                              [&](const talvo::LeafEntry& entry) { if (!nihon) nihon = static_cast<long>(entry.position); });
+  ASSERT_NE(nihon, 0);
+  const ItemCase cases[] = {
+      {"0,\"歴史\",,\"図書館\"", {1, 5}},
+      {"0,\"の\",,\"x$" + std::to_string(nihon) + "\"", {2, 4, 5}},
+      {"0,\"の\",,,,\"91\"", {4, 5}},
+  };
+  for (const ItemCase& c : cases) {
+    std::vector<long> numbers;
+    search(*disc.ctx, c.request, &numbers);
+    EXPECT_EQ(asSet(numbers), c.expected) << c.request;
+  }
 }
 
 TEST_F(SearchItems, UnwritableSpillFileEndsTheSearchWithoutHits) {
@@ -247,6 +277,9 @@ TEST_P(SearchLevels, ItemsAndFiltersAtEveryLayoutLevel) {
       // Two-digit-year postings have no attribute byte: the audience does not filter them.
       {"0,\"の\",,,,,,,,,,,,,,,,,\"1\"", level == 0 ? Set{1, 2, 3, 4, 5} : Set{3}},
       {"0,,,,\"筑摩\",\"01\"", {1}},
+      // Class postings outside level 4 hold the year where the attribute byte would be.
+      {"0,,,,,\"913\",,,,,,,,,,\"E\"", level == 4 ? Set{4} : Set{4, 5}},
+      {"0,,,,,\"913\",,,,,,,,,,,,,\"1\"", level == 4 ? Set{} : Set{4, 5}},
   };
   for (const ItemCase& c : cases) {
     std::vector<long> numbers;

@@ -179,6 +179,9 @@ TEST(CsvPuts, WritesAndReplacesFields) {
       {"trail byte not escaped", "", 0, kBackslashTrail, 0, 0, kBackslashTrail, 2},
       {"value cut at 1024", "", 0, std::string(1030, 'v'), 0, 0, std::string(1024, 'v'), 1024},
       {"larger limit capped", "", 0, std::string(1030, 'v'), 5000, 0, std::string(1024, 'v'), 1024},
+      // A lone lead byte would swallow the comma or quote that follows it when read back.
+      {"lone lead byte dropped before a field", ",b", 0, "a\x95", 0, 0, "a,b", 1},
+      {"lone lead byte dropped inside quotes", "", 0, "a,\x95", 0, 0, "\"a,\"", 4},
   };
   for (const PutsCase& c : cases) {
     SCOPED_TRACE(c.name);

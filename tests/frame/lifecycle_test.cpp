@@ -38,7 +38,7 @@ TEST_F(Lifecycle, AttachWithoutIniUsesDefaults) {
   EXPECT_EQ(frame.libraryDirectory, directory_.path());
   EXPECT_EQ(frame.configurationPath, directory_.ini());
   EXPECT_EQ(frame.temporaryFilePath, directory_.file("talvodll.tmp"));
-  EXPECT_EQ(frame.informationText, std::string("TALVO CD/DVD & Web Search DLL  Version 1.18b") + "\r\n");
+  EXPECT_EQ(frame.informationText, std::string("TALVO CD/DVD & Web Search DLL  Version 1.18b") + "\n");
   EXPECT_FALSE(frame.cdromWebMode);
   EXPECT_FALSE(frame.networkMode);
   EXPECT_FALSE(frame.webRequested);
@@ -76,10 +76,14 @@ TEST_F(Lifecycle, DebugFileIsAppended) {
   EXPECT_EQ(directory_.readFile("debug.txt"), "first\nsecond\n");
 }
 
-TEST_F(Lifecycle, UnopenableDebugFileDoesNotStopTheLibrary) {
-  EXPECT_TRUE(attach("[Edit]\nDebugFile=" + directory_.file("missing/dir/debug.txt") + "\n"));
+// The library does not load when a configured debug file cannot be opened; what the attach
+// had taken so far is given back.
+TEST_F(Lifecycle, UnopenableDebugFileFailsTheAttach) {
+  EXPECT_FALSE(attach("[Edit]\nDebugFile=" + directory_.file("missing/dir/debug.txt") + "\n"));
+  EXPECT_FALSE(context_.frame.attached);
   EXPECT_EQ(context_.frame.debugFile, nullptr);
-  talvo::writeDebugLine(context_, "ignored");
+  EXPECT_TRUE(context_.frame.workBuffer.empty());
+  EXPECT_TRUE(context_.frame.webHitFlags.empty());
 }
 
 TEST_F(Lifecycle, OperatingModeFromStdTalvoAndQmasel) {

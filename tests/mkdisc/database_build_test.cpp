@@ -1,5 +1,7 @@
 // Whole databases built in-process: files made, pointers and addresses, list file, CATALOG,
 // extension file, NDC blocks, order tables, and the engine's reading of the header.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/disc_format.h"
@@ -262,4 +264,15 @@ TEST(BuiltDatabase, SortRunsOnDiscGiveTheSameDatabaseAsSortingInMemory) {
   }
   EXPECT_EQ(files[0].size(), files[1].size());
   EXPECT_TRUE(files[0] == files[1]);
+}
+
+TEST(BuiltDatabase, AFolderNameEndingInTheByte5CIsNotTakenForASeparator) {
+  // 表 is 0x95 0x5C in code page 932: a folder named with it must still hold the database.
+  const std::string folder = mkdisc_test::scratchFolder("Trail5C") + "/\x95\x5C";
+  mkdir(folder.c_str(), 0755);
+  auto options = dvdOptions(folder);
+  std::string error;
+  ASSERT_TRUE(mkdisc::buildDatabase(options, mkdisc_test::records(kTwoBooks), error)) << error;
+  EXPECT_TRUE(mkdisc_test::fileExists(folder + "/TALVODV"));
+  EXPECT_TRUE(mkdisc_test::fileExists(folder + "/TALVODV.hdd"));
 }

@@ -260,3 +260,34 @@ TEST(RoundTrip, NumberItemsSubjectsAndStandardNumbersFindTheRecordsThatCarryThem
     talvo::closeDisc(*opened.ctx);
   }
 }
+
+TEST(RoundTrip, AKeyWithMoreThan65535PostingsIsSplitOverEntriesThatTheSearchAddsUp) {
+  std::vector<mkdisc::SourceRecord> records(70000);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%08lu", static_cast<unsigned long>(i + 1) % 100000000ul);
+    records[i].fields = {{1, number}, {251, "$AX"}};
+  }
+  mkdisc::BuildOptions options;
+  options.outputDirectory = mkdisc_test::scratchFolder("RoundTripSplit");
+  options.level = 3;
+  options.keywords = false;
+  std::string error;
+  mkdisc::BuildSummary summary;
+  ASSERT_TRUE(mkdisc::buildDatabase(options, records, error, &summary)) << error;
+  // The first leaf block of the title index: "X" with 65535 postings, then "X" with the rest.
+  const std::string main = mkdisc_test::readFile(mkdisc::mainDataPath(options));
+  const auto top = static_cast<std::size_t>(summary.indexStart[0]);
+  auto block = [&](std::size_t at) {
+    const unsigned n = (static_cast<unsigned char>(main[at]) << 16) | (static_cast<unsigned char>(main[at + 1]) << 8) |
+                       static_cast<unsigned char>(main[at + 2]);
+    return (n - 2) * 2048u;
+  };
+  const std::size_t leaf = block(block(top + 8) + 8);
+  EXPECT_EQ(main.substr(leaf, 4), mkdisc_test::bytes({1, 'X', 0xFF, 0xFF}));
+  EXPECT_EQ(main.substr(leaf + 9, 4), mkdisc_test::bytes({1, 'X', 0x11, 0x71}));  // 4465 more
+  Opened opened;
+  ASSERT_TRUE(openDatabase(opened, mkdisc::mainDataPath(options)));
+  EXPECT_EQ(talvo::searchCommand(*opened.ctx, request({{1, "X"}}).c_str()), 70000);
+  talvo::closeDisc(*opened.ctx);
+}

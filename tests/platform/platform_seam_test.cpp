@@ -98,7 +98,8 @@ TEST(Base64, RoundTripsAndRejectsBadText) {
 class DataProtection : public ::testing::Test {
  protected:
   void SetUp() override {
-    keyDir_ = scratchDir("keys");
+    // Each case has its own key folder: ctest runs the cases at the same time.
+    keyDir_ = scratchDir(std::string("keys-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     setenv("TALVO_KEY_DIR", keyDir_.c_str(), 1);
   }
   std::string keyDir_;
@@ -122,7 +123,9 @@ TEST_F(DataProtection, DamagedOrForeignValuesAreRefused) {
   std::string stored = platform::protectSecret("secret");
   std::string plain = "left over";
   std::string damaged = stored;
-  damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
+  // Change a character inside the sealed bytes (the last characters may carry padding bits).
+  const std::size_t inside = std::string(platform::kProtectedMarker).size() + 8;
+  damaged[inside] = damaged[inside] == 'A' ? 'B' : 'A';
   EXPECT_FALSE(platform::unprotectSecret(damaged, plain));
   EXPECT_EQ(plain, "");
   EXPECT_FALSE(platform::unprotectSecret(std::string(platform::kProtectedMarker) + "!!", plain));

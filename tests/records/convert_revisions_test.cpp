@@ -136,6 +136,7 @@ TEST(Conversion1981, LineRules) {
       {"360$Cx$Dy$Cz", "360$Bx$Dy$Bz"},
       {"551$Aタイトル$B251A1$Dabc", "551$Aﾀｲﾄﾙ$B251$Dabc"},
       {"551$Aタイトル$B252A1$Aベツ$B251B1", ""},
+      {"551$Aタイトル$B99999999999999999999A1", ""},  // oversized link number
       {"581$Aシリーズ$B281A$D3", "580$Aｼﾘ-ｽﾞ$B280$D3"},  // ー after a narrow kana narrows
       {"581$Aシリーズ$B281B", ""},
       {"650$A件名$Xｹﾝﾒｲ$B補足$3abcd$Dx", "650$A件名$Xｹﾝﾒｲ$B補足"},
@@ -198,6 +199,7 @@ TEST(Conversion1981, ContentsNotes) {
       {"12345678", "377$A内容:a.$A内容:b.", "377$A内容：a.$Ab."},          // no break: $A each
       {"98000001", "377$Aa.$Ab.", "377$Aa. b."},                             // key above 198,000,000
       {"12345678", "377$Aa／b//c;d.", "377$Aa bc d."},                      // "//" after "／": break
+      {"99999999999999999999999", "377$Aa.$Ab.", "377$Aa. b."},            // oversized number saturates
   };
   for (const auto& c : cases) {
     Lines out = convert({std::string("001") + c.number, c.input}, choose(1981));
@@ -211,8 +213,9 @@ TEST(Conversion1981, LongContentsNotesSplitIntoSubfields) {
   std::string line = "377$A" + item + "$A" + item + "$A" + item + "$A" + item;
   Lines out = convert({"00112345678", line}, choose(1981));
   ASSERT_EQ(out.size(), 2u);
-  // Widths count full-width bytes (600 per item), so every item starts its own $A.
-  std::string expected = "377$A" + item + ".$A" + item + ".$A" + item + ".$A" + item + ".";
+  // Widths count full-width bytes (602 per item with its period): the second item does not fit
+  // after the first, and a new $A restarts the running length at 0, so the third joins it.
+  std::string expected = "377$A" + item + ".$A" + item + ". " + item + ".$A" + item + ".";
   EXPECT_EQ(out[1], expected);
 }
 

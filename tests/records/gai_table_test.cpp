@@ -33,7 +33,7 @@ int loadTable(ConversionState& state, const std::string& path) {
   return count;
 }
 
-// Source codes in code page 932 order: 1C41, 8141, 8740, 8741, 8742, 889F, F040, F041.
+// Source codes in code page 932 order: 1C41, 8141, 8740, 8741, 8742, 889F, 88A0, F040, F041, F043.
 const char kTable[] =
     "1C41,2422\r\n"        // special row -> あ
     "2122,2123\n"          // 、 -> 。
@@ -42,13 +42,14 @@ const char kTable[] =
     "2D23,2142\n"          // -> ∥ (bar rule)
     "not a line\n"
     "3021,3022\n"          // 亜 -> 唖
-    "3021,zz\n"            // bad replacement code: skipped
+    "3022,zz\n"            // bad replacement code: entry without replacement
     "30A1,,,\"[U,1]\"\n"   // reserved area, quoted text with a comma
-    "30A2\n";              // entry without replacement
+    "30A2\n"               // entry without replacement
+    "30A4,,,ab\x95\n";     // text ending in a lead byte without its trail byte
 
 class ExternalTable : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(loadTable(state, writeTable("ndlgai-basic.txt", kTable)), 8); }
+  void SetUp() override { ASSERT_EQ(loadTable(state, writeTable("ndlgai-basic.txt", kTable)), 10); }
 
   std::string convert(int tag, const std::string& content, int level) {
     std::string out;
@@ -77,7 +78,7 @@ TEST(ExternalCode, JisToShiftJis) {
 }
 
 TEST_F(ExternalTable, LoadsEntriesAndLooksThemUp) {
-  EXPECT_EQ(state.reservedStart, 6u);
+  EXPECT_EQ(state.reservedStart, 7u);
   const struct {
     const char* code;
     bool reserved;
@@ -85,7 +86,8 @@ TEST_F(ExternalTable, LoadsEntriesAndLooksThemUp) {
     const char* replacement;
   } cases[] = {
       {"\x1C\x41", false, 2, "あ"}, {"\x87\x40", false, 2, "あ"},  {"\x87\x41", false, 4, "(ab)"},
-      {"\x88\x9F", false, 2, "唖"}, {"\xF0\x40", true, 5, "[U,1]"}, {"\xF0\x41", false, 0, ""},
+      {"\x88\x9F", false, 2, "唖"}, {"\x88\xA0", false, 0, ""},    {"\xF0\x40", true, 5, "[U,1]"},
+      {"\xF0\x41", false, 0, ""},  {"\xF0\x43", true, 2, "ab"},
       {"\xF0\x42", true, -1, ""},   {"\x87\x43", false, -1, ""},   {"\x1C\x40", false, -1, ""},
   };
   for (const auto& c : cases) {
@@ -173,6 +175,8 @@ TEST_F(ExternalTable, LevelsDecideWhatIsLookedUp) {
       {1, "$A\x85\xA2\x85\xA1\x85\xA4", "$AA¨A^■"},
       {1, "$A〓、\x81\xAF\x81\xB0", "$A■、∥■"},
       {1, "$Aｶﾅ#zzb", "$Aｶﾅ■zb"},           // a bare "#" swallows the next byte
+      {1, "$A#$Bx", "$A■$Bx"},              // ... but not the "$" of the next subfield
+      {1, "$A#東x", "$A■東x"},              // ... nor half of a double-byte character
       {1, "$A#3021", "$A■"},
       {1, "$A#30", "$A■0"},
       {1, "$Aab\x89", "$Aab■"},              // lone lead byte at the end

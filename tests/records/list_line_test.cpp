@@ -136,7 +136,10 @@ TEST(ListFileLineTest, ColumnsFromTabFieldsAndSubfields) {
   const ListFileDefinition definition = parseListFileDefinition("1$2-2,4,3,2-9,bad");
   std::string out;
   buildListFileLine(line, definition, true, out);
-  EXPECT_EQ(out, "\"a c\",\"x y\",,,\r\n");
+  EXPECT_EQ(out, "\"a c\",\"x y\"\r\n");
+  out.clear();
+  buildListFileLine(line, parseListFileDefinition("3,3,1"), false, out);
+  EXPECT_EQ(out, ",,\"a\"\n");
   out.clear();
   buildListFileLine(line, parseListFileDefinition(""), true, out);
   EXPECT_EQ(out, "a\tb$c$d\t\tx$y\n");

@@ -119,6 +119,10 @@ TEST_F(RecordDataTest, ListLinesIntoTheBufferOrIntoAFile) {
   EXPECT_EQ(list("1,1", 1), " " + a + ",\"一\",\n");
   EXPECT_EQ(list("1,5", 2), " " + a + ",\"一\",\n " + b + ",\"二\",\n");
   EXPECT_EQ(list("3,1", 0), "");
+  EXPECT_EQ(list("0,1", 0), "");
+  EXPECT_EQ(list("1,0", 0), "");
+  EXPECT_EQ(list("2147483647,2147483647", 0), "");
+  EXPECT_EQ(list("2,2147483647", 1), " " + b + ",\"二\",\n");
   ctx.config.listFlag = 0;
   ctx.config.crlf = 1;
   EXPECT_EQ(list("2,1", 1), b + ",\"二\",\r\n");
@@ -132,6 +136,25 @@ TEST_F(RecordDataTest, ListLinesIntoTheBufferOrIntoAFile) {
   EXPECT_EQ(resultList(ctx, nullptr), kListNullArgument);
   ctx.databases.current = 0;
   list("1,1", 0);
+}
+
+TEST_F(RecordDataTest, LongLinesAreCutInTheCallersBufferButWrittenWholeToAFile) {
+  useRecords({storeRecord({{{1, "A1"}, {251, "$A" + std::string(300, 'x')}}})});
+  std::string definition = "251A";
+  for (int column = 1; column < 20; ++column) definition += ",251A";
+  ctx.config.list = definition;
+  std::string column = "\"" + std::string(255, 'x') + "\",";
+  std::string whole = " ";
+  for (int i = 0; i < 20; ++i) whole += column;
+  whole += "\n";
+
+  const std::string cut = list("1,1", 1);
+  EXPECT_LT(cut.size(), static_cast<std::size_t>(TALVO_LIST_LINE_MAX));
+  EXPECT_EQ(cut, whole.substr(0, 1 + (cut.size() - 2) / column.size() * column.size()) + "\n");
+
+  list("1,1,long.txt", 1);
+  std::ifstream written(directory + "/long.txt", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>()), whole);
 }
 
 TEST_F(RecordDataTest, ListFileBranchCutsLinesAndNamesTheRecord) {
@@ -174,6 +197,13 @@ TEST_F(RecordDataTest, CrossSearchLinesCarryTheirMemberMarker) {
                                                                           static_cast<std::int32_t>(current)}));
   EXPECT_EQ(data(2).rfind("001C1\n", 0), 0u);
   EXPECT_EQ(data(3, 0), "");
+  // Record 0 names nothing, even where a record happens to start at address 0.
+  {
+    const std::vector<unsigned char> bytes = storeRecord(first);
+    std::fstream(directory + "/dvd.hdd", std::ios::in | std::ios::out | std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  EXPECT_EQ(data(0, 0), "");
 }
 
 }  // namespace

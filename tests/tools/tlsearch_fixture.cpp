@@ -49,7 +49,8 @@ SearchTool::SearchTool(const std::string& name) {
     }
     fs::copy_file(bin + file, folder_ + "/" + file, fs::copy_options::overwrite_existing, error);
   }
-  if (!fs::exists(sampleDirectory() + "/dvd/TALVODV") || !fs::exists(sampleDirectory() + "/current/TALVOCR")) {
+  if (!fs::exists(sampleDirectory() + "/dvd/TALVODV") || !fs::exists(sampleDirectory() + "/current/TALVOCR") ||
+      !fs::exists(sampleDirectory() + "/older/TALVO")) {
     missing_ = sampleDirectory();
     return;
   }
@@ -65,9 +66,9 @@ void SearchTool::configure(const std::vector<std::string>& extra) {
 }
 
 ToolRun SearchTool::run(const std::vector<std::string>& arguments) const {
-  // No drive map: only the configured paths are found.
+  // Without a drive map only the configured paths are found.
   std::string command = "cd " + shellWord(folder_) + " && LD_LIBRARY_PATH=" + shellWord(folder_) +
-                        " TALVO_DRIVES= ./tlsearch";
+                        " TALVO_DRIVES=" + shellWord(drives_) + " ./tlsearch";
   for (const std::string& argument : arguments) command += " " + shellWord(argument);
   command += " 2>" + shellWord(folder_ + "/stderr.txt");
   ToolRun result;

@@ -28,6 +28,9 @@ class SearchTool {
   // of "[Section]" and "key=value", CR LF added).
   void configure(const std::vector<std::string>& extra = {});
 
+  // Drive map of the runs (TALVO_DRIVES, e.g. "Q=cdrom:/path"); none by default.
+  void useDrives(const std::string& map) { drives_ = map; }
+
   // Runs tlsearch with the arguments (each passed as one word, code page 932 bytes).
   ToolRun run(const std::vector<std::string>& arguments) const;
 
@@ -37,6 +40,7 @@ class SearchTool {
  private:
   std::string folder_;
   std::string missing_;
+  std::string drives_;
   bool ready_ = false;
 };
 

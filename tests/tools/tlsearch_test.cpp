@@ -133,6 +133,18 @@ TEST_F(TlsearchTest, Revisions2006And2009AgreeOnRecordsWithout590Or909) {
   EXPECT_EQ(of2006.output, of2009.output);
 }
 
+TEST_F(TlsearchTest, OlderDiscRecordsComeAsStoredWhateverTheRevision) {
+  // The older disc is found on a CD-ROM drive in CD-ROM/Web mode; its records are not converted.
+  tool_.configure({"[Env]", "StdTALVO=1", "[CD-ROM]", "TLDVDPath=NO", "TLCDPath=NO"});
+  tool_.useDrives("Q=cdrom:" + sampleDirectory() + "/older");
+  EXPECT_EQ(search({"--databases"}).output, "1: TALVO 旧版サンプル\n");
+  const ToolRun of1981 = search({"--title", "猫又先生", "--records", "--data-type", "1981"});
+  const ToolRun of2009 = search({"--title", "猫又先生", "--records", "--data-type", "2009"});
+  EXPECT_EQ(lineOfTag(of1981.output, "551"), "$Aネコマタセンセイ");
+  EXPECT_EQ(lineOfTag(of1981.output, "251"), "$A猫又先生$F南部修太郎 著");
+  EXPECT_EQ(of1981.output, of2009.output);
+}
+
 TEST_F(TlsearchTest, DataTypeOfOneRunIsRestoredForTheNext) {
   const ToolRun of2009 = search({"--title", kDvdTitle, "--records", "--data-type", "2009"});
   ASSERT_NE(lineOfTag(of2009.output, "101"), "");

@@ -165,7 +165,7 @@ TEST_F(TalvoDll, LoadsWithoutIni) {
   auto getEnv = bind<Request>("TL_GetEnv");
   char information[256] = {};
   EXPECT_EQ(stat(information), 0);  // [iNet] Mode 0: not web-only
-  EXPECT_STREQ(information, "TALVO CD/DVD & Web Search DLL  Version 1.18b\r\n");
+  EXPECT_STREQ(information, "TALVO CD/DVD & Web Search DLL  Version 1.18b\n");
   char request[128] = "Env,DataType,1981,8";
   EXPECT_EQ(getEnv(request), 1);
   EXPECT_STREQ(request, "Env,DataType,1981,8,\"1981\"");
@@ -203,6 +203,7 @@ TEST(FrameAttach, FreshContextWithoutIniHasEveryDefault) {
   GetTempPathA(MAX_PATH, directory);
   std::string path = std::string(directory) + "talvo-frame-attach\\";
   CreateDirectoryA(path.c_str(), nullptr);
+  if (!haveDisplay()) GTEST_SKIP() << "no display for windows";
   talvo::Context context;
   ASSERT_TRUE(talvo::processAttach(context, GetModuleHandleA(nullptr), path))
       << context.frame.messageText << " " << GetLastError();
@@ -213,9 +214,7 @@ TEST(FrameAttach, FreshContextWithoutIniHasEveryDefault) {
   EXPECT_EQ(context.config.ndcTable, "TLNDC");
   EXPECT_FALSE(context.frame.webRequested);
   EXPECT_FALSE(context.frame.cdromWebMode);
-  if (haveDisplay()) {
-    EXPECT_NE(context.frame.statusWindow, nullptr);
-  }
+  EXPECT_NE(context.frame.statusWindow, nullptr);
   int closes = 0;
   talvo::processDetach(context, [&] { return ++closes, 0; });
   EXPECT_EQ(closes, 1);
@@ -253,13 +252,48 @@ TEST(FrameStatusWindow, InformationBoxOpensOnce) {
   SendMessageA(window, talvo::kNotifyCallbackMessage, talvo::kNotifyIconId, WM_LBUTTONDOWN);
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(caption, " Information ");
-  EXPECT_EQ(text, std::string("TALVO CD/DVD & Web Search DLL  Version 1.18b\r\n"));
+  EXPECT_EQ(text, std::string("TALVO CD/DVD & Web Search DLL  Version 1.18b\n"));
   SendMessageA(window, WM_SYSCOMMAND, talvo::kInformationCommand, 0);
   EXPECT_EQ(shown, 2);
   SendMessageA(window, talvo::kNotifyCallbackMessage, talvo::kNotifyIconId, WM_RBUTTONDOWN);
   EXPECT_EQ(shown, 2);  // only the left button opens it
   platform::setMessageSink(previous);
   talvo::processDetach(context, [] { return 0; });
+  RemoveDirectoryA(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Refuses the creation of every window of this thread, as a system without a desktop would.
+LRESULT CALLBACK refuseWindows(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) return 1;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Without its status window the library does not load, and the attach gives back what it
+// had taken: the window class can be registered again by the next attach.
+TEST(FrameAttach, NoStatusWindowFailsTheAttach) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display for windows";
+  char directory[MAX_PATH + 1];
+  GetTempPathA(MAX_PATH, directory);
+  std::string path = std::string(directory) + "talvo-frame-nowindow\\";
+  CreateDirectoryA(path.c_str(), nullptr);
+  talvo::Context refused;
+  HHOOK hook = SetWindowsHookExA(WH_CBT, refuseWindows, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  const bool attached = talvo::processAttach(refused, GetModuleHandleA(nullptr), path);
+  UnhookWindowsHookEx(hook);
+  EXPECT_FALSE(attached);
+  EXPECT_FALSE(refused.frame.attached);
+  EXPECT_EQ(refused.frame.statusWindow, nullptr);
+  EXPECT_TRUE(refused.frame.workBuffer.empty());
+
+  talvo::Context next;
+  ASSERT_TRUE(talvo::processAttach(next, GetModuleHandleA(nullptr), path)) << next.frame.messageText;
+  EXPECT_NE(next.frame.statusWindow, nullptr);
+  talvo::processDetach(next, [] { return 0; });
   RemoveDirectoryA(path.c_str());
 }
 

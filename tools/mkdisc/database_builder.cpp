@@ -10,6 +10,7 @@
 #include "engine/list_file_format.h"
 #include "engine/order_table_format.h"
 #include "records/record_format.h"
+#include "shared/cp932.h"
 #include "tools/mkdisc/disc_writer.h"
 #include "tools/mkdisc/entry_sorter.h"
 #include "tools/mkdisc/ndc_blocks.h"
@@ -30,10 +31,17 @@ bool startsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
+// directory + separator + name. A final 0x5C may be the second byte of a two-byte character
+// (表, ソ), so the directory is walked character by character to see what really ends it.
 std::string joinPath(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
-  const char last = directory.back();
-  return (last == '/' || last == '\\') ? directory + name : directory + "/" + name;
+  bool endsWithSeparator = false;
+  for (std::size_t i = 0; i < directory.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(directory[i]);
+    endsWithSeparator = b == '/' || b == '\\';
+    if (cp932::isLeadByte(b)) ++i;
+  }
+  return endsWithSeparator ? directory + name : directory + "/" + name;
 }
 
 int derivedRecordLevel(const BuildOptions& options, bool zarpone) {
@@ -404,141 +412,206 @@ class IndexWriter {
 
 }  // namespace
 
+namespace {
+
+// One build, step by step: open the files, store the records, write the indexes, the order
+// tables and NDC blocks, the header, then rename everything into place.
+class DatabaseBuild {
+ public:
+  DatabaseBuild(const BuildOptions& options, BuildSummary& result, std::string& error)
+      : options_(options), switches_(layoutSwitchesFor(options)), plan_(planIndexes(options, switches_)),
+        result_(result), error_(error), indexer_(options, switches_, plan_, headings_),
+        sorter_(plan_, options.sortMemory) {}
+
+  bool run(RecordSource& records) {
+    return openFiles() && storeRecords(records) && writeIndexes() && writeOrderTables() && writeNdcBlocks() &&
+           writeHeader() && commit();
+  }
+
+ private:
+  bool openFiles() {
+    const std::string base = mainDataPath(options_);
+    if (!(main_ = files_.create(base, error_))) return false;
+    main_->writeZeros(disc::kHeaderSize);
+    recordOut_ = main_;
+    if (options_.recordFile) {
+      if (!(recordOut_ = files_.create(base + disc::kRecordFileSuffix, error_))) return false;
+      recordOut_->writeZeros(disc::kHeaderSize);
+    }
+    if (options_.listFile) {
+      if (!(listOut_ = files_.create(base + disc::kListFileSuffix, error_))) return false;
+      listOut_->write(std::string(static_cast<std::size_t>(talvo::list_file::kFirstLinePosition), ' '));
+    }
+    if (!options_.extendedSlots.empty()) {
+      if (!(extension_ = files_.create(base + disc::kExtensionFileSuffix, error_))) return false;
+      if (options_.extendedPostings &&
+          !(extensionPostings_ = files_.create(base + disc::kExtensionPostingSuffix, error_)))
+        return false;
+    }
+    return true;
+  }
+
+  // Stores every record (and its list line) and hands its index entries to the sorter.
+  bool storeRecords(RecordSource& records) {
+    const RecordEncoding encoding{switches_.layoutB, switches_.inverted};
+    SourceRecord record;
+    std::vector<IndexEntry> entries;
+    std::string stored;
+    std::uint64_t sequence = 0;
+    if (!records.rewind(error_)) return false;
+    while (records.next(record, error_)) {
+      stored.clear();
+      if (!encodeRecord(record, encoding, options_.alternateForms, stored, error_)) return false;
+      if (options_.alternateForms && !encodeRecord(alternateFormOf(record), encoding, false, stored, error_))
+        return false;
+      const std::int64_t address = recordOut_->position();
+      if (address + static_cast<std::int64_t>(stored.size()) > 0x7FFFFFFF) {
+        error_ = describeRecord(record) + ": the record file would pass 2 GB, beyond a 32-bit record address";
+        return false;
+      }
+      recordOut_->write(stored);
+      std::int64_t hit = address;
+      if (listOut_) {
+        hit = listOut_->position();
+        const std::string line = listLineOf(record, address);
+        if (hit + static_cast<std::int64_t>(line.size()) > 0x7FFFFFFF) {
+          error_ = describeRecord(record) + ": the list file would pass 2 GB, beyond a 32-bit hit address";
+          return false;
+        }
+        listOut_->write(line);
+      }
+      entries.clear();
+      indexer_.entriesOf(record, hit, entries);
+      for (const IndexEntry& entry : entries)
+        if (!sorter_.add(entry, sequence++)) {
+          error_ = "cannot write the sort scratch file";
+          return false;
+        }
+      ++result_.records;
+    }
+    if (!error_.empty()) return false;
+    if (result_.records == 0) {
+      error_ = "the input holds no records";
+      return false;
+    }
+    if (!sorter_.finish()) {
+      error_ = "cannot read back the sort scratch files";
+      return false;
+    }
+    result_.sortRuns = sorter_.runCount();
+    return true;
+  }
+
+  // The sorted entries, one index after another.
+  bool writeIndexes() {
+    IndexEntry entry;
+    bool more = sorter_.next(entry);
+    while (more) {
+      const int index = entry.index;
+      const bool extended = std::find(options_.extendedSlots.begin(), options_.extendedSlots.end(), index) !=
+                            options_.extendedSlots.end();
+      OutputFile& tree = extended ? *extension_ : *main_;
+      OutputFile& postings = extended && extensionPostings_ ? *extensionPostings_ : tree;
+      IndexWriter writer(plan_, index, tree, postings);
+      while (more && entry.index == index) {
+        writer.add(entry);
+        more = sorter_.next(entry);
+      }
+      header_.indexStart[index] = writer.finish();
+      header_.inExtension[index] = extended;
+      result_.indexStart[index] = header_.indexStart[index];
+      if (writer.failed()) {
+        error_ = "cannot read back an index scratch file";
+        return false;
+      }
+    }
+    if (!sorter_.ok()) {
+      error_ = "cannot read back the sort scratch files";
+      return false;
+    }
+    return true;
+  }
+
+  bool writeOrderTables() {
+    if (!options_.orderTables) return true;
+    for (int kind = 0; kind < 3; ++kind) {
+      if (!headings_.size(kind)) continue;
+      main_->padToBlock();
+      header_.orderTables[kind] = main_->position();
+      for (std::uint32_t number : headings_.mostUsed(kind, talvo::order_table::kMaxOrderedHeadings)) {
+        unsigned char bytes[3];
+        disc::encodeBigEndian(bytes, 3, number);
+        main_->write(bytes, 3);
+      }
+      main_->write(disc::kOrderTableEnd, 3);
+    }
+    return true;
+  }
+
+  bool writeNdcBlocks() {
+    if (options_.ndcClassList.empty()) return true;
+    std::vector<NdcClass> classes;
+    NdcBlocks blocks;
+    if (!loadNdcClassList(options_.ndcClassList, classes, error_) || !buildNdcBlocks(classes, blocks, error_))
+      return false;
+    mkdisc::writeNdcBlocks(*main_, blocks, header_.ndcLevels);
+    return true;
+  }
+
+  bool writeHeader() {
+    main_->padToBlock();
+    const std::string sector = encodeHeader(options_, switches_, header_);
+    main_->patch(0, sector.data(), sector.size());
+    if (!switches_.ownHeader) {
+      OutputFile* catalog = files_.create(joinPath(options_.outputDirectory, disc::kCatalogFileName), error_);
+      if (!catalog) return false;
+      catalog->write(sector);
+    }
+    return true;
+  }
+
+  bool commit() {
+    // Block pointers have 3 bytes: no file of the database may reach block 0xFFFFFF.
+    constexpr std::int64_t kLargestFile = (static_cast<std::int64_t>(0xFFFFFF) - 2) * disc::kBlockSize;
+    for (const OutputFile* file : {main_, extension_, extensionPostings_})
+      if (file && file->position() > kLargestFile) {
+        error_ = file->path() + ": the database is larger than 3-byte block pointers can address";
+        return false;
+      }
+    for (int kind = 0; kind < 3; ++kind) result_.headings[kind] = headings_.size(kind);
+    result_.mainFileSize = main_->position();
+    return files_.allOk(error_) && files_.commit(error_);
+  }
+
+  const BuildOptions& options_;
+  const LayoutSwitches switches_;
+  const IndexPlan plan_;
+  BuildSummary& result_;
+  std::string& error_;
+  HeadingRegistry headings_;
+  RecordIndexer indexer_;
+  EntrySorter sorter_;
+  BuildFiles files_;
+  HeaderContent header_;
+  OutputFile* main_ = nullptr;
+  OutputFile* recordOut_ = nullptr;
+  OutputFile* listOut_ = nullptr;
+  OutputFile* extension_ = nullptr;
+  OutputFile* extensionPostings_ = nullptr;
+};
+
+}  // namespace
+
 bool buildDatabase(const BuildOptions& options, RecordSource& records, std::string& error, BuildSummary* summary) {
+  error.clear();
   if (!validateOptions(options, error)) return false;
-  const LayoutSwitches switches = layoutSwitchesFor(options);
-  const IndexPlan plan = planIndexes(options, switches);
   BuildSummary local;
   BuildSummary& result = summary ? *summary : local;
   result = BuildSummary();
-
-  BuildFiles files;
-  const std::string base = mainDataPath(options);
-  OutputFile* main = files.create(base, error);
-  if (!main) return false;
-  main->writeZeros(disc::kHeaderSize);
-  OutputFile* recordOut = main;
-  if (options.recordFile) {
-    if (!(recordOut = files.create(base + disc::kRecordFileSuffix, error))) return false;
-    recordOut->writeZeros(disc::kHeaderSize);
+  {
+    DatabaseBuild build(options, result, error);
+    if (!build.run(records)) return false;
   }
-  OutputFile* listOut = nullptr;
-  if (options.listFile) {
-    if (!(listOut = files.create(base + disc::kListFileSuffix, error))) return false;
-    listOut->write(std::string(static_cast<std::size_t>(talvo::list_file::kFirstLinePosition), ' '));
-  }
-  OutputFile* extension = nullptr;
-  OutputFile* extensionPostings = nullptr;
-  if (!options.extendedSlots.empty()) {
-    if (!(extension = files.create(base + disc::kExtensionFileSuffix, error))) return false;
-    if (options.extendedPostings && !(extensionPostings = files.create(base + disc::kExtensionPostingSuffix, error)))
-      return false;
-  }
-
-  // Records pass: store every record, collect its index entries.
-  HeadingRegistry headings;
-  RecordIndexer indexer(options, switches, plan, headings);
-  EntrySorter sorter(plan, options.sortMemory);
-  const RecordEncoding encoding{switches.layoutB, switches.inverted};
-  SourceRecord record;
-  std::vector<IndexEntry> entries;
-  std::string stored;
-  std::uint64_t sequence = 0;
-  if (!records.rewind(error)) return false;
-  while (records.next(record, error)) {
-    stored.clear();
-    if (!encodeRecord(record, encoding, options.alternateForms, stored, error)) return false;
-    if (options.alternateForms && !encodeRecord(alternateFormOf(record), encoding, false, stored, error)) return false;
-    const std::int64_t address = recordOut->position();
-    if (address + static_cast<std::int64_t>(stored.size()) > 0x7FFFFFFF) {
-      error = describeRecord(record) + ": the record file would pass 2 GB, beyond a 32-bit record address";
-      return false;
-    }
-    recordOut->write(stored);
-    std::int64_t hit = address;
-    if (listOut) {
-      hit = listOut->position();
-      listOut->write(listLineOf(record, address));
-    }
-    entries.clear();
-    indexer.entriesOf(record, hit, entries);
-    for (const IndexEntry& entry : entries)
-      if (!sorter.add(entry, sequence++)) {
-        error = "cannot write the sort scratch file";
-        return false;
-      }
-    ++result.records;
-  }
-  if (!error.empty()) return false;
-  if (result.records == 0) {
-    error = "the input holds no records";
-    return false;
-  }
-  if (!sorter.finish()) {
-    error = "cannot read back the sort scratch files";
-    return false;
-  }
-  result.sortRuns = sorter.runCount();
-
-  // Index pass: the sorted entries, one index after another.
-  HeaderContent header;
-  IndexEntry entry;
-  bool more = sorter.next(entry);
-  while (more) {
-    const int index = entry.index;
-    const bool extended = std::find(options.extendedSlots.begin(), options.extendedSlots.end(), index) != options.extendedSlots.end();
-    OutputFile& tree = extended ? *extension : *main;
-    OutputFile& postings = extended && extensionPostings ? *extensionPostings : tree;
-    IndexWriter writer(plan, index, tree, postings);
-    while (more && entry.index == index) {
-      writer.add(entry);
-      more = sorter.next(entry);
-    }
-    header.indexStart[index] = writer.finish();
-    header.inExtension[index] = extended;
-    if (writer.failed()) {
-      error = "cannot read back an index scratch file";
-      return false;
-    }
-    result.indexStart[index] = header.indexStart[index];
-  }
-  if (!sorter.ok()) {
-    error = "cannot read back the sort scratch files";
-    return false;
-  }
-
-  if (options.orderTables) {
-    for (int kind = 0; kind < 3; ++kind) {
-      if (!headings.size(kind)) continue;
-      main->padToBlock();
-      header.orderTables[kind] = main->position();
-      for (std::uint32_t number : headings.mostUsed(kind, talvo::order_table::kMaxOrderedHeadings)) {
-        unsigned char bytes[3];
-        disc::encodeBigEndian(bytes, 3, number);
-        main->write(bytes, 3);
-      }
-      main->write(disc::kOrderTableEnd, 3);
-    }
-  }
-  if (!options.ndcClassList.empty()) {
-    std::vector<NdcClass> classes;
-    NdcBlocks blocks;
-    if (!loadNdcClassList(options.ndcClassList, classes, error) || !buildNdcBlocks(classes, blocks, error)) return false;
-    writeNdcBlocks(*main, blocks, header.ndcLevels);
-  }
-  main->padToBlock();
-
-  const std::string sector = encodeHeader(options, switches, header);
-  main->patch(0, sector.data(), sector.size());
-  if (!switches.ownHeader) {
-    OutputFile* catalog = files.create(joinPath(options.outputDirectory, disc::kCatalogFileName), error);
-    if (!catalog) return false;
-    catalog->write(sector);
-  }
-  for (int kind = 0; kind < 3; ++kind) result.headings[kind] = headings.size(kind);
-  result.mainFileSize = main->position();
-  if (!files.allOk(error) || !files.commit(error)) return false;
-
   if (!options.ndcTableFile.empty()) {
     std::vector<NdcClass> classes;
     if (options.ndcClassList.empty()) {

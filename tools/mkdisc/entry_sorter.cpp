@@ -106,11 +106,11 @@ bool EntrySorter::next(IndexEntry& entry) {
     return true;
   }
   if (heads_.empty()) return false;
-  Head head = heads_.top();
+  // Take the smallest head without copying it; the moved-from string is dropped by pop.
+  Head head = std::move(const_cast<Head&>(heads_.top()));
   heads_.pop();
   decode(head.first, entry);
-  std::string bytes;
-  if (readRun(head.second, bytes)) heads_.emplace(std::move(bytes), head.second);
+  if (readRun(head.second, head.first)) heads_.emplace(std::move(head.first), head.second);
   return true;
 }
 

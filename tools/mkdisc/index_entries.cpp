@@ -399,219 +399,257 @@ RecordFacts RecordIndexer::factsOf(const SourceRecord& record) {
   return facts;
 }
 
-void RecordIndexer::entriesOf(const SourceRecord& record, std::int64_t hitAddress, std::vector<IndexEntry>& out) {
-  RecordFacts facts = factsOf(record);
-  disc::encodeEntryPointer(facts.pointer, hitAddress - disc::kRecordAddressBias);
-  const std::string pointer = pointerBytes(facts);
-  const int level = options_.level;
-
-  // Text keys of one slot, each once per record; exact marks whole titles and headings.
+// What one record collects before its entries are emitted: text keys once per slot (the
+// exact-match mark ORed over the ways a key arises) and headings once per kind.
+struct RecordIndexer::Collected {
+  RecordFacts facts;
+  std::string pointer;
+  std::vector<IndexEntry>* out = nullptr;
   std::map<std::string, bool> titleKeys, keywordKeys;
-  auto addTitle = [](std::map<std::string, bool>& keys, const std::string& text, bool wholeIsExact) {
-    for (std::size_t start : titleWordStarts(text)) {
-      const std::string key = indexKey(text.substr(start));
-      if (key.empty()) continue;
-      keys[key] |= wholeIsExact && start == 0;
-    }
-    const std::string whole = indexKey(text);
-    if (!whole.empty()) keys[whole] |= wholeIsExact;
-  };
-
   struct Heading {
     std::string text;
     std::vector<std::string> keys;
   };
   std::vector<Heading> authors, subjects, publishers;
-  auto addHeading = [](std::vector<Heading>& list, const std::string& heading, const std::string& reading) {
-    Heading entry{headingText(heading), {}};
-    for (const std::string& source : {reading, heading}) {
-      const std::string key = indexKey(source);
-      if (!key.empty() && std::find(entry.keys.begin(), entry.keys.end(), key) == entry.keys.end())
-        entry.keys.push_back(key);
-    }
-    for (const Heading& other : list)
-      if (other.text == entry.text) return;
-    if (!entry.keys.empty()) list.push_back(entry);
-  };
+};
 
-  auto emit = [&](int index, const std::string& key, const std::string& subkey, std::uint32_t heading,
-                  const std::string& payload) {
-    if (index < kIndexCount && plan_.built[index]) out.push_back({index, key, subkey, heading, payload});
-  };
-  auto emitStandard = [&](const std::string& prefix, const std::string& value, std::size_t padTo = 0) {
-    std::string key = prefix + talvo::normalizeKey(value, talvo::KeyMode::standardNumber);
-    if (key.size() == prefix.size()) return;
-    if (padTo) {
-      key = key.substr(0, padTo);
-      key.resize(padTo, '0');
-    }
-    cutAtCharacter(key, talvo::kItemWordBytesMax);
-    emit(kStandardNumberIndex, key, {}, 0, pointer);
-  };
-  auto fixedKey = [](std::string key, int width) {
-    key.resize(static_cast<std::size_t>(width), '\0');
-    return key;
-  };
-  const int publisherSlot = switches_.publisherSlot, ndcSlot = switches_.ndcSlot, ndlSlot = switches_.ndlClassSlot;
+namespace {
 
-  for (const Field& field : record.fields) {
-    const auto subfields = subfieldsOf(field.content);
-    const int tag = field.tag;
-    if (tag == 251) {
-      for (const auto& [code, value] : subfields) {
-        if (code != 'A' && code != 'B') continue;
-        addTitle(titleKeys, value, code == 'A');
-        addTitle(keywordKeys, value, false);
-      }
-    } else if (isTag(tag, 551, 559)) {
-      for (const auto& [code, value] : subfields)
-        if (code != 'B') addTitle(titleKeys, value, code == 'A');
-    } else if (tag == 299 || tag == 354) {
-      for (const auto& [code, value] : subfields)
-        if (code == 'A') addTitle(keywordKeys, tag == 354 && value.find(": ") != std::string::npos
-                                                   ? value.substr(value.find(": ") + 2) : value, false);
-    } else if (isTag(tag, 750, 759) || isTag(tag, 650, 659)) {
-      std::string reading, heading;
-      for (const auto& [code, value] : subfields) {
-        if (code == 'A' && reading.empty()) reading = value;
-        if (code == 'B' && heading.empty()) heading = value;
-      }
-      if (heading.empty()) heading = reading;
-      if (heading.empty()) continue;
-      if (headingText(heading).empty()) continue;
-      addHeading(tag >= 750 ? authors : subjects, heading, reading);
-      if (tag < 700) addTitle(keywordKeys, heading, false);
-    } else if (tag == 270) {
-      for (const auto& [code, value] : subfields)
-        if (code == 'B' && !headingText(value).empty()) addHeading(publishers, value, value);
-    } else if (tag == 677 || tag == 685) {
-      for (const auto& [code, value] : subfields) {
-        if (code != 'A' || value.empty()) continue;
-        const std::string key = indexKey(tag == 677 && value[0] == 'K' ? value.substr(1) : value);
-        if (key.empty()) continue;
-        const int slot = tag == 677 ? ndcSlot : ndlSlot;
-        emit(slot, key, {}, 0, level == 4 ? level4Posting(facts, true) : classPosting(facts));
-      }
-    } else if (tag == 10) {
-      for (const auto& [code, value] : subfields) {
-        if (code == 'Z') {
-          std::string alnum;
-          for (char c : value)
-            if (std::isalnum(static_cast<unsigned char>(c))) alnum += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-          if (!alnum.empty()) emit(kStandardNumberIndex, "010Z" + alnum, {}, 0, pointer);
-          continue;
-        }
-        if (code != 'A') continue;
-        char collected[talvo::kIsbnTextMax + 1] = {};
-        const int kind = talvo::classifyIsbn(value.c_str(), collected);
-        if (kind == 0 && collected[0]) {
-          char packed[5];
-          if (talvo::packDigits(collected, 10, packed) == 5) emit(disc::kSlotIsbn, std::string(packed, 5), {}, 0, pointer);
-        } else if (kind == 1) {
-          emitStandard("011A", collected);
-        } else if (kind == 2) {
-          emitStandard("010A", collected);
-        } else if (kind < 0) {
-          std::string alnum;
-          for (char c : value) {
-            if (cp932::isLeadByte(static_cast<unsigned char>(c))) break;
-            if (std::isalnum(static_cast<unsigned char>(c))) alnum += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-          }
-          if (!alnum.empty()) emit(kStandardNumberIndex, "010Z" + alnum, {}, 0, pointer);
-        }
-      }
-    } else if (tag == 11) {
-      for (const auto& [code, value] : subfields)
-        if (code == 'A') emitStandard("011A", value);
-    } else if (tag == 71 || tag == 918 || tag == 909) {
-      for (const auto& [code, value] : subfields) {
-        const bool wanted = (tag == 71 && code == 'A') || (tag == 909 && code == 'N') ||
-                            (tag == 918 && (code == 'A' || code == 'B' || code == 'D' || code == 'E'));
-        if (wanted) emitStandard((tag == 71 ? std::string("071") : std::to_string(tag)) + code, value);
-      }
-    } else if (tag == 50) {
-      for (const auto& [code, value] : subfields) {
-        if (code != 'A') continue;
-        emitStandard("050", value, 12);
-        std::string card = talvo::normalizeKey(value);
-        if (card.size() == 7) {
-          card += '0';
-        } else if (card.size() == 9 && std::isdigit(static_cast<unsigned char>(card[7])) &&
-                   std::isdigit(static_cast<unsigned char>(card[8]))) {
-          const int v = (card[7] - '0') * 10 + (card[8] - '0');
-          card = card.substr(0, 7) + static_cast<char>(v < 10 ? '0' + v : v < 35 ? 'A' + (v - 10) : 'Z');
-        }
-        if (!card.empty()) emit(disc::kSlotCardNumber, fixedKey(card, 8), {}, 0, pointer);
-      }
-    } else if (tag == 101) {
-      for (const auto& [code, value] : subfields)
-        if ((code == 'A' || code == 'C') && value.size() == 3)
-          emitStandard(std::string("101") + code, value);
-    } else if (tag == 20) {
-      for (const auto& [code, value] : subfields) {
-        if (code != 'B' || value.size() < 8) continue;
-        std::string digits = value.substr(0, 8);
-        std::replace(digits.begin(), digits.end(), '-', '0');
-        char packed[4];
-        if (talvo::packDigits(digits.c_str(), 8, packed) == 4) emit(disc::kSlotJpNumber, std::string(packed, 4), {}, 0, pointer);
-      }
-    } else if (tag == 108) {
-      for (const auto& [code, value] : subfields) {
-        if (code != 'A') continue;
-        const std::string agency = fixedKey(talvo::normalizeKey(value).substr(0, 3), 3);
-        if (agency[0] == '\0') continue;
-        if (level == 4) {
-          emit(disc::kSlotAgencyLevel4, agency, {}, 0, level4Posting(facts, false));
-        } else {
-          emit(disc::kSlotAgency, agency, {}, 0, pointer);
-          const std::string date = switches_.fourDigitYears ? packedYear4(facts.year) : packedYear2(facts.year) + '\0';
-          emit(disc::kSlotAgencyDated, agency, {}, 0, date + pointer);
-        }
-      }
-    } else if (tag == 90) {
-      for (const auto& [code, value] : subfields) {
-        if (code != 'A') continue;
-        // Written as it stands on the ZARPONE database, less leading blanks (a first byte below
-        // 0x21 would read as a shared-prefix count).
-        std::string key = switches_.zarpone ? value.substr(std::min(value.size(), value.find_first_not_of(' ')))
-                                            : talvo::normalizeKey(value, talvo::KeyMode::callNumber);
-        cutAtCharacter(key, talvo::kItemWordBytesMax);
-        if (!key.empty()) emit(disc::kSlotCallNumber, key, {}, 0, pointer);
-      }
+// Keys of every word start of text, and of the whole text (exact when wholeIsExact).
+void addTitle(std::map<std::string, bool>& keys, const std::string& text, bool wholeIsExact) {
+  for (std::size_t start : titleWordStarts(text)) {
+    const std::string key = indexKey(text.substr(start));
+    if (!key.empty()) keys[key] |= wholeIsExact && start == 0;
+  }
+  const std::string whole = indexKey(text);
+  if (!whole.empty()) keys[whole] |= wholeIsExact;
+}
+
+// A heading under its reading and under itself; the same heading twice in a record counts once.
+template <typename Heading>
+void addHeading(std::vector<Heading>& list, const std::string& heading, const std::string& reading) {
+  Heading entry{headingText(heading), {}};
+  if (entry.text.empty()) return;
+  for (const std::string& source : {reading, heading}) {
+    const std::string key = indexKey(source);
+    if (!key.empty() && std::find(entry.keys.begin(), entry.keys.end(), key) == entry.keys.end())
+      entry.keys.push_back(key);
+  }
+  for (const Heading& other : list)
+    if (other.text == entry.text) return;
+  if (!entry.keys.empty()) list.push_back(entry);
+}
+
+std::string upperAlnum(const std::string& value) {
+  std::string alnum;
+  for (char c : value) {
+    if (cp932::isLeadByte(static_cast<unsigned char>(c))) break;
+    if (std::isalnum(static_cast<unsigned char>(c))) alnum += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return alnum;
+}
+
+std::string fixedKey(std::string key, int width) {
+  key.resize(static_cast<std::size_t>(width), '\0');
+  return key;
+}
+
+// Printed card number key: 7 characters get a 0; 9 characters become 7 and the check
+// character of the number the last two form.
+std::string cardNumberKey(const std::string& value) {
+  std::string card = talvo::normalizeKey(value);
+  if (card.size() == 7) {
+    card += '0';
+  } else if (card.size() == 9 && std::isdigit(static_cast<unsigned char>(card[7])) &&
+             std::isdigit(static_cast<unsigned char>(card[8]))) {
+    const int v = (card[7] - '0') * 10 + (card[8] - '0');
+    card = card.substr(0, 7) + static_cast<char>(v < 10 ? '0' + v : v < 35 ? 'A' + (v - 10) : 'Z');
+  }
+  return card;
+}
+
+}  // namespace
+
+void RecordIndexer::emit(Collected& c, int index, const std::string& key, const std::string& subkey,
+                         std::uint32_t heading, const std::string& payload) const {
+  if (index < kIndexCount && plan_.built[index]) c.out->push_back({index, key, subkey, heading, payload});
+}
+
+void RecordIndexer::emitStandard(Collected& c, const std::string& prefix, const std::string& value,
+                                 std::size_t padTo) const {
+  std::string key = prefix + talvo::normalizeKey(value, talvo::KeyMode::standardNumber);
+  if (key.size() == prefix.size()) return;
+  if (padTo) {
+    key = key.substr(0, padTo);
+    key.resize(padTo, '0');
+  }
+  cutAtCharacter(key, talvo::kItemWordBytesMax);
+  emit(c, kStandardNumberIndex, key, {}, 0, c.pointer);
+}
+
+void RecordIndexer::titleField(Collected& c, const Field& field) const {
+  for (const auto& [code, value] : subfieldsOf(field.content)) {
+    if (field.tag == 251) {
+      if (code != 'A' && code != 'B') continue;
+      addTitle(c.titleKeys, value, code == 'A');
+      addTitle(c.keywordKeys, value, false);
+    } else if (field.tag >= 551 && field.tag <= 559) {
+      if (code != 'B') addTitle(c.titleKeys, value, code == 'A');
+    } else if (code == 'A') {  // 299 series, 354 original title
+      const std::size_t colon = value.find(": ");
+      addTitle(c.keywordKeys, field.tag == 354 && colon != std::string::npos ? value.substr(colon + 2) : value, false);
     }
   }
+}
 
-  for (const auto& [key, exact] : titleKeys) emit(disc::kSlotTitle, key, {}, 0, wordPosting(facts, exact));
-  for (const auto& [key, exact] : keywordKeys) emit(disc::kSlotKeywords, key, {}, 0, wordPosting(facts, false));
-  for (const Heading& author : authors) {
-    const std::uint32_t number = headings_.number(kAuthorHeadings, author.text);
-    headings_.countUse(kAuthorHeadings, number);
-    for (const std::string& key : author.keys) emit(disc::kSlotAuthor, key, author.text, number, wordPosting(facts, true));
+void RecordIndexer::headingField(Collected& c, const Field& field) const {
+  if (field.tag == 270) {
+    for (const auto& [code, value] : subfieldsOf(field.content))
+      if (code == 'B') addHeading(c.publishers, value, value);
+    return;
   }
-  for (const Heading& subject : subjects) {
-    const std::uint32_t number = headings_.number(kSubjectHeadings, subject.text);
-    headings_.countUse(kSubjectHeadings, number);
-    for (const std::string& key : subject.keys) emit(disc::kSlotSubject, key, subject.text, number, subjectPosting(facts));
+  std::string reading, heading;
+  for (const auto& [code, value] : subfieldsOf(field.content)) {
+    if (code == 'A' && reading.empty()) reading = value;
+    if (code == 'B' && heading.empty()) heading = value;
   }
-  for (const Heading& publisher : publishers) {
-    const std::uint32_t number = headings_.number(kPublisherHeadings, publisher.text);
-    headings_.countUse(kPublisherHeadings, number);
-    for (const std::string& key : publisher.keys)
-      emit(publisherSlot, key, publisher.text, number, level == 4 ? level4Posting(facts, true) : publisherPosting(facts));
+  if (heading.empty()) heading = reading;
+  if (headingText(heading).empty()) return;
+  const bool author = field.tag >= 750;
+  addHeading(author ? c.authors : c.subjects, heading, reading);
+  if (!author) addTitle(c.keywordKeys, heading, false);
+}
+
+void RecordIndexer::classField(Collected& c, const Field& field) const {
+  const int slot = field.tag == 677 ? switches_.ndcSlot : switches_.ndlClassSlot;
+  for (const auto& [code, value] : subfieldsOf(field.content)) {
+    if (code != 'A' || value.empty()) continue;
+    const std::string key = indexKey(field.tag == 677 && value[0] == 'K' ? value.substr(1) : value);
+    if (!key.empty()) emit(c, slot, key, {}, 0, options_.level == 4 ? level4Posting(c.facts, true) : classPosting(c.facts));
   }
-  if (facts.year) {
-    const int yearSlot = switches_.yearSlot;
-    emit(yearSlot, yearBytes(facts.year), {}, 0, level == 4 ? level4Posting(facts, false) : yearPosting(facts));
+}
+
+// 010: ISBN-10 and 978 ISBN-13 to the ISBN index, other numbers to the standard-number index.
+void RecordIndexer::isbnField(Collected& c, const Field& field) const {
+  for (const auto& [code, value] : subfieldsOf(field.content)) {
+    if (code == 'Z') {
+      const std::string alnum = upperAlnum(value);
+      if (!alnum.empty()) emit(c, kStandardNumberIndex, "010Z" + alnum, {}, 0, c.pointer);
+      continue;
+    }
+    if (code != 'A') continue;
+    char collected[talvo::kIsbnTextMax + 1] = {};
+    const int kind = talvo::classifyIsbn(value.c_str(), collected);
+    char packed[5];
+    if (kind == 0 && collected[0] && talvo::packDigits(collected, 10, packed) == 5) {
+      emit(c, disc::kSlotIsbn, std::string(packed, 5), {}, 0, c.pointer);
+    } else if (kind == 1) {
+      emitStandard(c, "011A", collected);
+    } else if (kind == 2) {
+      emitStandard(c, "010A", collected);
+    } else if (kind < 0 && !upperAlnum(value).empty()) {
+      emit(c, kStandardNumberIndex, "010Z" + upperAlnum(value), {}, 0, c.pointer);
+    }
   }
+}
+
+void RecordIndexer::numberField(Collected& c, const Field& field) const {
+  const int tag = field.tag;
+  for (const auto& [code, value] : subfieldsOf(field.content)) {
+    if (tag == 11 && code == 'A') {
+      emitStandard(c, "011A", value);
+    } else if ((tag == 71 && code == 'A') || (tag == 909 && code == 'N') ||
+               (tag == 918 && (code == 'A' || code == 'B' || code == 'D' || code == 'E'))) {
+      emitStandard(c, (tag == 71 ? std::string("071") : std::to_string(tag)) + code, value);
+    } else if (tag == 101 && (code == 'A' || code == 'C') && value.size() == 3) {
+      emitStandard(c, std::string("101") + code, value);
+    } else if (tag == 50 && code == 'A') {
+      emitStandard(c, "050", value, 12);
+      const std::string card = cardNumberKey(value);
+      if (!card.empty()) emit(c, disc::kSlotCardNumber, fixedKey(card, 8), {}, 0, c.pointer);
+    } else if (tag == 20 && code == 'B' && value.size() >= 8) {
+      std::string digits = value.substr(0, 8);
+      std::replace(digits.begin(), digits.end(), '-', '0');
+      char packed[4];
+      if (talvo::packDigits(digits.c_str(), 8, packed) == 4) emit(c, disc::kSlotJpNumber, std::string(packed, 4), {}, 0, c.pointer);
+    } else if (tag == 108 && code == 'A') {
+      agencyCode(c, value);
+    } else if (tag == 90 && code == 'A') {
+      // Written as it stands on the ZARPONE database, less leading blanks (a first byte below
+      // 0x21 would read as a shared-prefix count).
+      std::string key = switches_.zarpone ? value.substr(std::min(value.size(), value.find_first_not_of(' ')))
+                                          : talvo::normalizeKey(value, talvo::KeyMode::callNumber);
+      cutAtCharacter(key, talvo::kItemWordBytesMax);
+      if (!key.empty()) emit(c, disc::kSlotCallNumber, key, {}, 0, c.pointer);
+    }
+  }
+}
+
+void RecordIndexer::agencyCode(Collected& c, const std::string& value) const {
+  const std::string agency = fixedKey(talvo::normalizeKey(value).substr(0, 3), 3);
+  if (agency[0] == '\0') return;
+  if (options_.level == 4) {
+    emit(c, disc::kSlotAgencyLevel4, agency, {}, 0, level4Posting(c.facts, false));
+    return;
+  }
+  emit(c, disc::kSlotAgency, agency, {}, 0, c.pointer);
+  const std::string date = switches_.fourDigitYears ? packedYear4(c.facts.year) : packedYear2(c.facts.year) + '\0';
+  emit(c, disc::kSlotAgencyDated, agency, {}, 0, date + c.pointer);
+}
+
+// The collected titles and headings, the year and the date-restriction entries.
+void RecordIndexer::emitCollected(Collected& c) const {
+  const RecordFacts& facts = c.facts;
+  for (const auto& [key, exact] : c.titleKeys) emit(c, disc::kSlotTitle, key, {}, 0, wordPosting(facts, exact));
+  for (const auto& [key, exact] : c.keywordKeys) emit(c, disc::kSlotKeywords, key, {}, 0, wordPosting(facts, false));
+  struct Kind {
+    const std::vector<Collected::Heading>& headings;
+    int kind, slot;
+  };
+  const Kind kinds[] = {{c.authors, kAuthorHeadings, disc::kSlotAuthor},
+                        {c.subjects, kSubjectHeadings, disc::kSlotSubject},
+                        {c.publishers, kPublisherHeadings, switches_.publisherSlot}};
+  for (const Kind& kind : kinds) {
+    for (const auto& heading : kind.headings) {
+      const std::uint32_t number = headings_.number(kind.kind, heading.text);
+      headings_.countUse(kind.kind, number);
+      const std::string posting = kind.kind == kAuthorHeadings    ? wordPosting(facts, true)
+                                  : kind.kind == kSubjectHeadings ? subjectPosting(facts)
+                                  : options_.level == 4           ? level4Posting(facts, true)
+                                                                  : publisherPosting(facts);
+      for (const std::string& key : heading.keys) emit(c, kind.slot, key, heading.text, number, posting);
+    }
+  }
+  if (facts.year)
+    emit(c, switches_.yearSlot, yearBytes(facts.year), {}, 0,
+         options_.level == 4 ? level4Posting(facts, false) : yearPosting(facts));
   if (facts.registrationYear) {
     // Flag bits of the date-restriction postings: the attribute byte, then the material categories.
     std::string posting;
     posting += static_cast<char>(facts.attribute);
     posting += static_cast<char>(facts.materialCategories);
     posting += std::string(6, '\0');
-    posting += pointer;
-    emit(kDateRestrictionIndex, packedYear4(facts.registrationYear), {}, 0, posting);
+    emit(c, kDateRestrictionIndex, packedYear4(facts.registrationYear), {}, 0, posting + c.pointer);
   }
+}
+
+void RecordIndexer::entriesOf(const SourceRecord& record, std::int64_t hitAddress, std::vector<IndexEntry>& out) {
+  Collected c;
+  c.facts = factsOf(record);
+  disc::encodeEntryPointer(c.facts.pointer, hitAddress - disc::kRecordAddressBias);
+  c.pointer = pointerBytes(c.facts);
+  c.out = &out;
+  for (const Field& field : record.fields) {
+    const int tag = field.tag;
+    if (tag == 251 || isTag(tag, 551, 559) || tag == 299 || tag == 354) titleField(c, field);
+    else if (isTag(tag, 750, 759) || isTag(tag, 650, 659) || tag == 270) headingField(c, field);
+    else if (tag == 677 || tag == 685) classField(c, field);
+    else if (tag == 10) isbnField(c, field);
+    else if (tag == 11 || tag == 20 || tag == 50 || tag == 71 || tag == 90 || tag == 101 || tag == 108 ||
+             tag == 909 || tag == 918)
+      numberField(c, field);
+  }
+  emitCollected(c);
 }
 
 }  // namespace mkdisc

@@ -87,6 +87,18 @@ class RecordIndexer {
   std::string yearPosting(const RecordFacts& facts) const;                     // year slots
   std::string yearBytes(int year) const;
 
+  struct Collected;
+  void emit(Collected& c, int index, const std::string& key, const std::string& subkey, std::uint32_t heading,
+            const std::string& payload) const;
+  void emitStandard(Collected& c, const std::string& prefix, const std::string& value, std::size_t padTo = 0) const;
+  void titleField(Collected& c, const Field& field) const;
+  void headingField(Collected& c, const Field& field) const;
+  void classField(Collected& c, const Field& field) const;
+  void isbnField(Collected& c, const Field& field) const;
+  void numberField(Collected& c, const Field& field) const;
+  void agencyCode(Collected& c, const std::string& value) const;
+  void emitCollected(Collected& c) const;
+
   const BuildOptions& options_;
   LayoutSwitches switches_;
   IndexPlan plan_;

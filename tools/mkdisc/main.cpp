@@ -18,10 +18,8 @@ class ConcatenatedSource : public mkdisc::RecordSource {
   }
   bool next(mkdisc::SourceRecord& record, std::string& error) override {
     while (current_ < readers_.size()) {
-      if (readers_[current_]->next(record, error)) {
-        record.number = ++count_;
-        return true;
-      }
+      // Records keep their number within their own file, as error texts name file and line.
+      if (readers_[current_]->next(record, error)) return true;
       if (!error.empty()) return false;
       ++current_;
       if (current_ < readers_.size() && !readers_[current_]->rewind(error)) return false;
@@ -30,14 +28,12 @@ class ConcatenatedSource : public mkdisc::RecordSource {
   }
   bool rewind(std::string& error) override {
     current_ = 0;
-    count_ = 0;
     return readers_.empty() || readers_[0]->rewind(error);
   }
 
  private:
   std::vector<mkdisc::TaggedFileReader*> readers_;
   std::size_t current_ = 0;
-  long count_ = 0;
 };
 
 }  // namespace

@@ -14,7 +14,8 @@ const Field* SourceRecord::find(int tag) const {
 }
 
 std::string describeRecord(const SourceRecord& record) {
-  std::string text = "line " + std::to_string(record.firstLine) + ", record " + std::to_string(record.number);
+  std::string text = (record.source.empty() ? std::string() : record.source + ": ") + "line " +
+                     std::to_string(record.firstLine) + ", record " + std::to_string(record.number);
   if (const Field* control = record.find(1)) text += " (001 " + control->content.substr(0, 20) + ")";
   return text;
 }
@@ -143,14 +144,18 @@ bool TaggedFileReader::next(SourceRecord& record, std::string& error) {
     }
     if (encoding_ == InputEncoding::utf8) {
       if (!utf8ToCp932(raw, line)) {
-        error = "line " + std::to_string(line_) + ", record " + std::to_string(records_ + 1) +
+        error = path_ + ": line " + std::to_string(line_) + ", record " + std::to_string(records_ + 1) +
                 ": the line is not UTF-8 text that code page 932 can hold";
         return false;
       }
     } else {
       line = raw;
     }
-    if (!addLine(line, line_, records_ + 1, record, error)) return false;
+    if (!addLine(line, line_, records_ + 1, record, error)) {
+      error = path_ + ": " + error;
+      return false;
+    }
+    record.source = path_;
   }
   if (std::ferror(file_)) {
     error = path_ + ": read error";

@@ -17,6 +17,7 @@ struct SourceRecord {
   std::vector<Field> fields;  // in input order
   long number = 0;            // 1-based position in the input
   long firstLine = 0;         // input line of the first field
+  std::string source;         // input file name, when the record came from a file
 
   // Content of the first field with this tag, or null.
   const Field* find(int tag) const;
@@ -27,7 +28,8 @@ enum class InputEncoding { cp932, utf8 };
 // Longest field content and record body a disc record can hold.
 constexpr std::size_t kMaxFieldLength = 32768;
 
-// Position of a record in its input, for error texts: "line 12, record 3 (001 00000002)".
+// Position of a record in its input, for error texts:
+// "in.txt: line 12, record 3 (001 00000002)" (without the file name for records from memory).
 std::string describeRecord(const SourceRecord& record);
 
 // Source of records for the builder: a file, a text in memory, or a generator.

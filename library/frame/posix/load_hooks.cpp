@@ -9,10 +9,11 @@ namespace {
 
 __attribute__((constructor)) void attachOnLoad() {
   std::string directory = platform::moduleDirectory(reinterpret_cast<const void*>(&attachOnLoad));
-  // A shared object cannot refuse to load; a failed attach leaves the library unattached
-  // and every export then fails as it does before a successful open.
-  if (!talvo::processAttach(talvo::processContext(), nullptr, directory))
-    std::fputs("libtalvo: process attach failed\n", stderr);
+  // A shared object cannot refuse to load: a failed attach leaves the library unattached
+  // (nothing to release at unload) and says why on stderr.
+  talvo::Context& context = talvo::processContext();
+  if (!talvo::processAttach(context, nullptr, directory))
+    std::fprintf(stderr, "libtalvo: process attach failed: %s\n", context.frame.messageText.c_str());
 }
 
 __attribute__((destructor)) void detachOnUnload() { talvo::processDetach(talvo::processContext()); }

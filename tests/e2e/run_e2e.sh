@@ -1,0 +1,78 @@
+#!/bin/bash
+# Runs one screen test: lays out a folder with tlwin32.exe, the library and its settings, starts
+# the driver inside a Wine virtual desktop under Xvfb, takes the screenshots it asks for and
+# reports its checks. Usage: run_e2e.sh SCENARIO BUILD_DIR SOURCE_DIR [ARGS...]
+set -u
+scenario="$1" build="$2" source="$3"
+shift 3
+
+work="$build/e2e/run-$scenario"
+shots="$build/e2e/screenshots"
+rm -rf "$work"
+mkdir -p "$work/requests" "$shots"
+export TALVO_WINEPREFIX="$build/e2e/wineprefix"
+run="$source/cmake/wine-run.sh"
+source "$source/scripts/common.sh"
+
+cp "$build/bin/tlwin32.exe" "$build/e2e/tlwin32_driver.exe" "$work/"
+# The tables the library and the application read from their own directory.
+for table in "$source"/data/ITAIS.TXT "$source"/data/ndlgai.txt "$source"/data/FIELD.*; do
+  [ -f "$table" ] && cp "$table" "$work/"
+done
+desktop=1024x768
+case "$scenario" in
+  missing-library) ;;
+  small-desktop)
+    desktop=799x600
+    cp "$build/bin/talvo.dll" "$work/" ;;
+  missing-entry) cp "$build/e2e/missing-entry-library/talvo.dll" "$work/" ;;
+  no-database)
+    cp "$build/bin/talvo.dll" "$work/"
+    printf '[Env]\r\nStdTALVO=0\r\n[CD-ROM]\r\nTLDVDPath=NO\r\nTLCDPath=NO\r\nPKCDPath=NO\r\n' > "$work/talvodll.ini" ;;
+  session|overflow|bench|help)
+    cp "$build/bin/talvo.dll" "$work/"
+    sample="${TALVO_SAMPLE_DIR:-$build/sample}"
+    "$source/tests/e2e/write_library_ini.sh" "$sample" "$work/talvodll.ini" || { echo "no sample databases in $sample"; exit 1; } ;;
+esac
+
+start_xvfb
+trap 'stop_xvfb' EXIT
+# First start of the prefix creates it; the application's own settings start empty.
+"$run" wineboot >/dev/null 2>&1
+WINEPREFIX="$TALVO_WINEPREFIX" wineserver -w
+rm -f "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini"
+# The session starts from a saved screen position of 10,20.
+# The overflow test keeps at most 1000 hits.
+case "$scenario" in
+  session) printf '[Disp]\r\nLocate=10,20\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
+  overflow) printf '[Env]\r\nMaxRec=1000\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
+  bench) printf '[Env]\r\nMaxRec=32000\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
+esac
+
+# Wine's drive Z: is the Unix root.
+to_windows() { printf 'Z:%s' "${1//\//\\}"; }
+log="$work/driver.log"
+cd "$work"
+"$run" explorer /desktop=talvo,$desktop tlwin32_driver.exe "$(to_windows "$log")" "$(to_windows "$work/requests")" \
+  "$scenario" "$@" >/dev/null 2>&1 &
+wine_pid=$!
+
+# Serve the driver's screenshot requests until it reports its result.
+deadline=$((SECONDS + 360))
+while [ $SECONDS -lt $deadline ]; do
+  for request in "$work"/requests/request-*; do
+    [ -e "$request" ] || continue
+    name="${request##*/request-}"
+    import -window root "$shots/$scenario-$name.png" 2>/dev/null
+    touch "$work/requests/done-$name"
+    rm -f "$request"
+  done
+  grep -q '^RESULT ' "$log" 2>/dev/null && break
+  sleep 0.2
+done
+for _ in $(seq 50); do kill -0 "$wine_pid" 2>/dev/null || break; sleep 0.2; done
+WINEPREFIX="$TALVO_WINEPREFIX" wineserver -k 2>/dev/null
+wait "$wine_pid" 2>/dev/null
+
+if [ -f "$log" ]; then iconv -f CP932 -t UTF-8 -c "$log"; else echo "driver wrote no log"; fi
+grep -q '^RESULT PASS' "$log" 2>/dev/null

@@ -1,0 +1,668 @@
+// Drives the real tlwin32.exe under Wine for the screen tests: starts it, finds its windows,
+// fills fields, presses buttons, answers message boxes and reads back what the screens show.
+// Usage: tlwin32_driver LOGFILE SHOTDIR SCENARIO [ARGS...]; exit code 0 when every check passed.
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+#include <psapi.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+FILE* logFile = nullptr;
+std::string shotDirectory;
+PROCESS_INFORMATION app = {};
+int failures = 0;
+
+void log(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  if (logFile) {
+    std::vfprintf(logFile, format, args);
+    std::fputc('\n', logFile);
+    std::fflush(logFile);
+  }
+  va_end(args);
+}
+
+void check(bool condition, const char* what) {
+  log("%s %s", condition ? "PASS" : "FAIL", what);
+  if (!condition) ++failures;
+}
+
+bool waitFor(const std::function<bool()>& ready, DWORD milliseconds) {
+  DWORD start = GetTickCount();
+  while (!ready()) {
+    if (GetTickCount() - start > milliseconds) return false;
+    Sleep(100);
+  }
+  return true;
+}
+
+std::string windowText(HWND window) {
+  char text[4096] = {0};
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &ignored);
+  return text;
+}
+
+std::string className(HWND window) {
+  char name[64] = {0};
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+bool ownedByApp(HWND window) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  return process == app.dwProcessId;
+}
+
+struct WindowSearch {
+  const char* windowClass;
+  const char* caption;
+  HWND found;
+};
+
+BOOL CALLBACK matchAppWindow(HWND window, LPARAM parameter) {
+  WindowSearch* s = reinterpret_cast<WindowSearch*>(parameter);
+  if (!IsWindowVisible(window) || !ownedByApp(window) || className(window) != s->windowClass) return TRUE;
+  if (s->caption && windowText(window) != s->caption) return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
+// A visible top-level window of the application with the given class (and caption).
+HWND findAppWindow(const char* windowClass, const char* caption) {
+  WindowSearch search = {windowClass, caption, nullptr};
+  EnumWindows(matchAppWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Texts of every static child: the message text of a message box.
+std::string staticTexts(HWND dialog) {
+  std::string texts;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (className(child) == "Static") texts += windowText(child);
+  }
+  return texts;
+}
+
+struct MessageBoxSeen {
+  HWND window = nullptr;
+  std::string caption;
+  std::string text;
+};
+
+BOOL CALLBACK matchMessageBox(HWND window, LPARAM parameter) {
+  MessageBoxSeen* s = reinterpret_cast<MessageBoxSeen*>(parameter);
+  if (!IsWindowVisible(window) || !ownedByApp(window) || className(window) != "#32770") return TRUE;
+  if (!GetDlgItem(window, IDOK) && !GetDlgItem(window, IDYES) && !GetDlgItem(window, IDRETRY)) return TRUE;
+  s->window = window;
+  s->caption = windowText(window);
+  s->text = staticTexts(window);
+  return FALSE;
+}
+
+// A message box of the application (a system dialog with an OK, Yes or Retry button).
+MessageBoxSeen findMessageBox() {
+  MessageBoxSeen seen;
+  EnumWindows(matchMessageBox, reinterpret_cast<LPARAM>(&seen));
+  return seen;
+}
+
+MessageBoxSeen waitForMessageBox(DWORD milliseconds) {
+  MessageBoxSeen seen;
+  waitFor([&seen] { return (seen = findMessageBox()).window != nullptr; }, milliseconds);
+  return seen;
+}
+
+void answer(const MessageBoxSeen& box, int button) {
+  PostMessageA(box.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box.window, button)));
+  waitFor([&box] { return !IsWindow(box.window) || !IsWindowVisible(box.window); }, 5000);
+}
+
+// Waits for a message box containing text, reports it and answers it with button.
+bool expectMessage(const char* text, const char* caption, int button, const char* what) {
+  MessageBoxSeen box = waitForMessageBox(30000);
+  bool found = box.window && box.text.find(text) != std::string::npos && (!caption || box.caption == caption);
+  if (!found) log("  message box seen: caption [%s] text [%s]", box.caption.c_str(), box.text.c_str());
+  check(found, what);
+  if (box.window) answer(box, button);
+  return found;
+}
+
+void press(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void setText(HWND dialog, int id, const char* text) {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                      &ignored);
+}
+
+// Asks the test script for a screenshot of the whole screen and waits until it is taken.
+void screenshot(const char* name) {
+  std::string request = shotDirectory + "\\request-" + name, done = shotDirectory + "\\done-" + name;
+  Sleep(700);  // let the screen finish painting
+  if (FILE* file = std::fopen(request.c_str(), "wb")) std::fclose(file);
+  bool taken = waitFor([&done] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000);
+  log("%s screenshot %s", taken ? "took" : "no", name);
+}
+
+bool startApplication() {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  char commandLine[] = "tlwin32.exe";
+  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &app)) {
+    log("FAIL cannot start tlwin32.exe (%lu)", GetLastError());
+    ++failures;
+    return false;
+  }
+  WaitForInputIdle(app.hProcess, 10000);
+  return true;
+}
+
+void expectExit(DWORD code, DWORD milliseconds, const char* what) {
+  DWORD waited = WaitForSingleObject(app.hProcess, milliseconds);
+  DWORD exitCode = 0;
+  GetExitCodeProcess(app.hProcess, &exitCode);
+  if (waited != WAIT_OBJECT_0) {
+    log("  still running; terminating");
+    TerminateProcess(app.hProcess, 99);
+  }
+  log("  exit code %lu", exitCode);
+  check(waited == WAIT_OBJECT_0 && exitCode == code, what);
+}
+
+std::set<std::string> temporaryFiles() {
+  std::set<std::string> names;
+  char directory[MAX_PATH];
+  GetTempPathA(sizeof directory, directory);
+  for (const char* pattern : {"JD*.tmp", "JL*.tmp"}) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(directory) + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    // The search ignores case; the library's own files begin with lower-case letters.
+    do {
+      if (std::strncmp(found.cFileName, pattern, 2) == 0) names.insert(std::string(directory) + found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  return names;
+}
+
+// Memory in the application's process for list view messages that carry a structure.
+class RemoteBuffer {
+ public:
+  explicit RemoteBuffer(SIZE_T size) : size_(size) {
+    address_ = VirtualAllocEx(app.hProcess, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+  }
+  ~RemoteBuffer() {
+    if (address_) VirtualFreeEx(app.hProcess, address_, 0, MEM_RELEASE);
+  }
+  void* address() const { return address_; }
+  void write(const void* data, SIZE_T size) { WriteProcessMemory(app.hProcess, address_, data, size, nullptr); }
+  void read(void* data, SIZE_T size) { ReadProcessMemory(app.hProcess, address_, data, size, nullptr); }
+
+ private:
+  SIZE_T size_;
+  void* address_;
+};
+
+void setRowState(HWND list, int row, UINT state, UINT mask) {
+  LVITEMA item = {};
+  item.stateMask = mask;
+  item.state = state;
+  RemoteBuffer remote(sizeof item);
+  remote.write(&item, sizeof item);
+  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.address()));
+}
+
+RECT rowRect(HWND list, int row) {
+  RECT rect = {};
+  rect.left = LVIR_BOUNDS;
+  RemoteBuffer remote(sizeof rect);
+  remote.write(&rect, sizeof rect);
+  SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.address()));
+  remote.read(&rect, sizeof rect);
+  return rect;
+}
+
+// A fingerprint of the pixels of one row from the end of column 0 to the end of the view.
+std::string rowPixels(HWND list, int row) {
+  RECT rect = rowRect(list, row);
+  RECT client;
+  GetClientRect(list, &client);
+  rect.left += static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0));
+  rect.right = client.right;
+  POINT origin = {rect.left, rect.top};
+  ClientToScreen(list, &origin);
+  int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (width <= 0 || height <= 0) return std::string();
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  std::string pixels(static_cast<const char*>(bits), static_cast<std::size_t>(width) * height * 4);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+bool rowHasInk(const std::string& pixels) {
+  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    if (static_cast<unsigned char>(pixels[i]) < 128) return true;
+  }
+  return false;
+}
+
+void clearSelection(HWND list) {
+  setRowState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  InvalidateRect(list, nullptr, TRUE);
+  Sleep(800);
+}
+
+const char kSearchCaption[] = "TALVO Windows版 検索画面";
+const char kListCaption[] = "一覧表示";
+
+HWND waitForSearchScreen(DWORD milliseconds) {
+  HWND screen = nullptr;
+  waitFor([&screen] { return (screen = findAppWindow("TLWIN32", kSearchCaption)) != nullptr; }, milliseconds);
+  return screen;
+}
+
+HWND waitForList(DWORD milliseconds) {
+  HWND list = nullptr;
+  waitFor([&list] { return (list = findAppWindow("TLWIN32", kListCaption)) != nullptr; }, milliseconds);
+  return list;
+}
+
+std::string toCodePage932(const wchar_t* text) {
+  char converted[4096] = {0};
+  WideCharToMultiByte(932, 0, text, -1, converted, sizeof converted - 1, nullptr, nullptr);
+  return converted;
+}
+
+// Combo entries, read as wide text: only that form crosses the process boundary intact.
+std::vector<std::string> comboEntries(HWND combo) {
+  std::vector<std::string> entries;
+  int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[256] = {0};
+    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    entries.push_back(toCodePage932(text));
+  }
+  return entries;
+}
+
+// Scenario: the program stops with one message and exit code 0.
+int scenarioMessage(const char* text) {
+  if (!startApplication()) return 1;
+  expectMessage(text, nullptr, IDOK, "start-up failure message shown");
+  expectExit(0, 20000, "program ends with exit code 0");
+  return failures;
+}
+
+// Deletes rows 2 and 4 of the first five and checks that rows 1, 3, 5 remain in that order.
+void deleteRowsTwoAndFour(HWND listScreen, int rows) {
+  HWND list = GetDlgItem(listScreen, 60);
+  clearSelection(list);
+  std::vector<std::string> before;
+  for (int row = 0; row < 5; ++row) before.push_back(rowPixels(list, row));
+  check(rowHasInk(before[0]) && before[1] != before[2], "rows show distinct text");
+  setRowState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
+  setRowState(list, 3, LVIS_SELECTED, LVIS_SELECTED);
+  press(listScreen, 52);
+  expectMessage("選択されているデータを削除します。", "TALVO for Windows", IDOK, "delete asks for confirmation");
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%05d 件", rows - 2);
+  bool counted = waitFor([&] { return windowText(GetDlgItem(listScreen, 64)) == expected; }, 10000);
+  log("  count after delete [%s]", windowText(GetDlgItem(listScreen, 64)).c_str());
+  check(counted, "count shows two rows fewer");
+  check(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == rows - 2, "list view holds two rows fewer");
+  clearSelection(list);
+  check(rowPixels(list, 0) == before[0], "row 1 stays first");
+  check(rowPixels(list, 1) == before[2], "row 3 moves to second place");
+  check(rowPixels(list, 2) == before[4], "row 5 moves to third place");
+}
+
+// Search items given as "ID=TEXT", several joined by ';' (e.g. "10=河童" for a title).
+std::vector<std::pair<int, std::string>> parseItems(const std::string& text) {
+  std::vector<std::pair<int, std::string>> items;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(';', start);
+    std::string item = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::size_t equals = item.find('=');
+    if (equals != std::string::npos) items.emplace_back(std::atoi(item.c_str()), item.substr(equals + 1));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return items;
+}
+
+// Scenario: start-up, the checks of the search screen, a search, the list, delete, exit.
+// Arguments: the search items ("ID=TEXT;..."), the hits they find, a title without hits.
+int scenarioSession(int argc, char** argv) {
+  std::vector<std::pair<int, std::string>> items = parseItems(argc > 0 ? argv[0] : "");
+  const char* title = "河童";
+  int expectedHits = argc > 1 ? std::atoi(argv[1]) : 0;
+  const char* noHitTitle = argc > 2 ? argv[2] : "存在しない書名ＸＹＺ";
+  std::set<std::string> before = temporaryFiles();
+  if (!startApplication()) return 1;
+
+  HWND splash = nullptr;
+  check(waitFor([&splash] { return (splash = findAppWindow("TLWINMAIN", "TALVO for Windows")) != nullptr; }, 20000),
+        "start-up window shown");
+  screenshot("startup");
+
+  HWND search = waitForSearchScreen(30000);
+  check(search != nullptr, "search screen reached");
+  if (!search) {
+    MessageBoxSeen box = findMessageBox();
+    if (box.window) log("  message box instead: [%s] [%s]", box.caption.c_str(), box.text.c_str());
+    TerminateProcess(app.hProcess, 99);
+    return failures;
+  }
+  RECT opened;
+  GetWindowRect(search, &opened);
+  log("  search screen at %ld,%ld", opened.left, opened.top);
+  check(opened.left == 10 && opened.top == 20, "search screen opens at the saved position 10,20");
+  std::vector<std::string> databases = comboEntries(GetDlgItem(search, 42));
+  for (const std::string& entry : databases) log("  database entry [%s]", entry.c_str());
+  check(databases.size() >= 2, "database combo lists the sample databases");
+  check(!databases.empty() && (databases.back() == "ＤＩＳＣ交換" || databases.back() == "最新状態に更新"),
+        "last database entry is the exchange entry");
+  check(!IsWindowEnabled(GetDlgItem(search, 36)), "一覧表示 disabled without a result");
+  check(!IsWindowEnabled(GetDlgItem(search, 30)), "look-up buttons disabled");
+  std::set<std::string> during = temporaryFiles();
+  int created = 0;
+  for (const std::string& name : during) created += before.count(name) ? 0 : 1;
+  for (const std::string& name : during) log("  temporary file %s%s", name.c_str(), before.count(name) ? " (earlier)" : "");
+  check(created == 2, "record store and long line files exist");
+  screenshot("search");
+
+  // Invalid year: message, no search.
+  setText(search, 10, title);
+  setText(search, 23, "999");
+  press(search, 39);
+  expectMessage("｢刊行年｣の指定に誤りがあります", nullptr, IDOK, "invalid year refused");
+  Sleep(500);
+  check(findAppWindow("TLWIN32", kListCaption) == nullptr && !IsWindowEnabled(GetDlgItem(search, 36)),
+        "no search after the year message");
+  check(windowText(GetDlgItem(search, 23)) == "999", "year text left as typed");
+
+  // Exclusive item with another item.
+  press(search, 34);
+  Sleep(300);
+  setText(search, 10, title);
+  setText(search, 19, "4480020004");
+  press(search, 39);
+  expectMessage("｢ISBN｣ と他の項目との組み合わせでの検索はできません", nullptr, IDOK, "ISBN with a title refused");
+
+  // A title without hits.
+  press(search, 34);
+  Sleep(300);
+  setText(search, 10, noHitTitle);
+  press(search, 39);
+  expectMessage("該当データがありません", "検索結果", IDOK, "search without hits reports it");
+
+  // The search of the arguments: the result list with the expected count.
+  press(search, 34);
+  Sleep(300);
+  for (const auto& item : items) setText(search, item.first, item.second.c_str());
+  press(search, 39);
+  HWND listScreen = waitForList(60000);
+  check(listScreen != nullptr, "result list reached");
+  if (!listScreen) {
+    MessageBoxSeen box = findMessageBox();
+    if (box.window) {
+      log("  message box instead: [%s] [%s]", box.caption.c_str(), box.text.c_str());
+      answer(box, IDOK);
+    }
+  } else {
+    HWND list = GetDlgItem(listScreen, 60);
+    int rows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    std::string count = windowText(GetDlgItem(listScreen, 64));
+    log("  list rows %d, count [%s]", rows, count.c_str());
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%05d 件", expectedHits);
+    check(rows == expectedHits, "list holds one row per hit");
+    check(count == expected, "count shown as %05d 件");
+    check(!IsWindowEnabled(GetDlgItem(listScreen, 50)), "detail button disabled");
+    screenshot("list");
+    if (rows >= 5) {
+      deleteRowsTwoAndFour(listScreen, rows);
+      screenshot("list-after-delete");
+    }
+    press(listScreen, 2);
+    search = waitForSearchScreen(20000);
+    check(search != nullptr, "検索画面 returns to the search screen");
+    check(search && IsWindowEnabled(GetDlgItem(search, 36)), "一覧表示 enabled while the result is kept");
+    bool kept = search != nullptr;
+    for (const auto& item : items) kept = kept && windowText(GetDlgItem(search, item.first)) == item.second;
+    check(kept, "search screen keeps the search items");
+  }
+  if (!search) return failures;
+
+  // Another database: the kept result is discarded.
+  HWND combo = GetDlgItem(search, 42);
+  SendMessageA(combo, CB_SETCURSEL, 1, 0);
+  PostMessageA(search, WM_COMMAND, MAKEWPARAM(42, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  check(waitFor([search] { return !IsWindowEnabled(GetDlgItem(search, 36)); }, 10000),
+        "changing the database discards the result");
+  check(SendMessageA(combo, CB_GETCURSEL, 0, 0) == 1, "second database stays selected");
+
+  // The exchange entry: prompt, database list read again, database 1 selected.
+  int last = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0)) - 1;
+  SendMessageA(combo, CB_SETCURSEL, last, 0);
+  PostMessageA(search, WM_COMMAND, MAKEWPARAM(42, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  expectMessage("DVD/CD-ROMを交換して「OK」をクリック", "ＤＩＳＣ交換", IDOK, "disc exchange prompts first");
+  check(waitFor([combo] { return SendMessageA(combo, CB_GETCURSEL, 0, 0) == 0; }, 20000),
+        "after the exchange the first database is selected");
+  check(comboEntries(combo) == databases, "the database list is read again");
+
+  // Move the screen so the saved position is one of our own, then leave.
+  SetWindowPos(search, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Sleep(300);
+  RECT placed;
+  GetWindowRect(search, &placed);
+  press(search, 2);
+  expectMessage("検索メニューを終了します。", "TALVO for Windows", IDOK, "leaving asks for confirmation");
+  expectExit(0, 20000, "program ends with exit code 0");
+  char locate[64] = {0};
+  GetPrivateProfileStringA("Disp", "Locate", "", locate, sizeof locate, "talvo.ini");
+  char expectedLocate[64];
+  std::snprintf(expectedLocate, sizeof expectedLocate, "%ld,%ld", placed.left, placed.top);
+  log("  [Disp] Locate=%s (expected %s)", locate, expectedLocate);
+  check(std::strcmp(locate, expectedLocate) == 0, "closing writes the last screen position to [Disp] Locate");
+  std::set<std::string> after = temporaryFiles();
+  int left = 0;
+  for (const std::string& name : after) left += before.count(name) ? 0 : 1;
+  check(left == 0, "temporary files removed at exit");
+  return failures;
+}
+
+// Scenario: a result larger than [Env] MaxRec asks before showing the first MaxRec hits.
+// Arguments: the search items, the count as the question shows it ("1,071"), MaxRec.
+int scenarioOverflow(int argc, char** argv) {
+  std::vector<std::pair<int, std::string>> items = parseItems(argc > 0 ? argv[0] : "");
+  std::string shownCount = argc > 1 ? argv[1] : "";
+  int maxRec = argc > 2 ? std::atoi(argv[2]) : 0;
+  if (!startApplication()) return 1;
+  HWND search = waitForSearchScreen(40000);
+  check(search != nullptr, "search screen reached");
+  if (!search) return failures;
+  for (const auto& item : items) setText(search, item.first, item.second.c_str());
+
+  // No: the list stays unavailable.
+  press(search, 39);
+  std::string question = "　該当件数 : " + shownCount + "件";
+  expectMessage(question.c_str(), "検索結果オーバーフロー", IDNO, "overflow question shows the grouped count");
+  Sleep(500);
+  check(findAppWindow("TLWIN32", kListCaption) == nullptr && !IsWindowEnabled(GetDlgItem(search, 36)),
+        "answering No keeps the list unavailable");
+
+  // Yes: the list holds MaxRec rows.
+  press(search, 39);
+  expectMessage(question.c_str(), "検索結果オーバーフロー", IDYES, "overflow question asked again");
+  HWND listScreen = waitForList(60000);
+  check(listScreen != nullptr, "result list reached");
+  if (listScreen) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%05d 件", maxRec);
+    int rows = static_cast<int>(SendMessageA(GetDlgItem(listScreen, 60), LVM_GETITEMCOUNT, 0, 0));
+    log("  list rows %d, count [%s]", rows, windowText(GetDlgItem(listScreen, 64)).c_str());
+    check(rows == maxRec && windowText(GetDlgItem(listScreen, 64)) == expected, "answering Yes lists MaxRec hits");
+    press(listScreen, 2);
+    search = waitForSearchScreen(20000);
+  }
+  if (search) {
+    press(search, 2);
+    expectMessage("検索メニューを終了します。", "TALVO for Windows", IDOK, "leaving asks for confirmation");
+  }
+  expectExit(0, 20000, "program ends with exit code 0");
+  return failures;
+}
+
+struct MemoryUse {
+  unsigned long workingSetKb = 0;
+  unsigned long privateKb = 0;
+};
+
+MemoryUse memoryOfApp() {
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  MemoryUse use;
+  if (GetProcessMemoryInfo(app.hProcess, &counters, sizeof counters)) {
+    use.workingSetKb = static_cast<unsigned long>(counters.WorkingSetSize / 1024);
+    use.privateKb = static_cast<unsigned long>(counters.PagefileUsage / 1024);
+  }
+  return use;
+}
+
+// Benchmark (not a test): milliseconds from pressing 検索実行 to the painted result list, and
+// the application's memory before the search and with the list shown. Arguments: the search
+// items and the least number of hits expected.
+int scenarioBench(int argc, char** argv) {
+  std::vector<std::pair<int, std::string>> items = parseItems(argc > 0 ? argv[0] : "");
+  int leastHits = argc > 1 ? std::atoi(argv[1]) : 1;
+  if (!startApplication()) return 1;
+  HWND search = waitForSearchScreen(40000);
+  check(search != nullptr, "search screen reached");
+  if (!search) return failures;
+  for (const auto& item : items) setText(search, item.first, item.second.c_str());
+  Sleep(500);
+  MemoryUse before = memoryOfApp();
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  press(search, 39);
+  HWND listScreen = nullptr;
+  // The list is painted once its screen shows and the information window is gone.
+  bool shown = waitFor(
+      [&listScreen] {
+        listScreen = findAppWindow("TLWIN32", kListCaption);
+        if (!listScreen || findAppWindow("#32770", "《INFORMATION》")) return false;
+        DWORD_PTR ignored = 0;
+        return SendMessageTimeoutA(listScreen, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored) != 0;
+      },
+      300000);
+  QueryPerformanceCounter(&end);
+  check(shown, "result list shown");
+  if (!shown) {
+    MessageBoxSeen box = findMessageBox();
+    if (box.window) log("  message box instead: [%s] [%s]", box.caption.c_str(), box.text.c_str());
+    return failures;
+  }
+  int rows = static_cast<int>(SendMessageA(GetDlgItem(listScreen, 60), LVM_GETITEMCOUNT, 0, 0));
+  Sleep(1000);
+  MemoryUse withList = memoryOfApp();
+  log("BENCH hits %d", rows);
+  log("BENCH search-to-list-ms %.0f", 1000.0 * (end.QuadPart - start.QuadPart) / frequency.QuadPart);
+  log("BENCH working-set-kb before %lu with-list %lu", before.workingSetKb, withList.workingSetKb);
+  log("BENCH private-kb before %lu with-list %lu", before.privateKb, withList.privateKb);
+  check(rows >= leastHits, "the result is as large as asked");
+  TerminateProcess(app.hProcess, 0);
+  return failures;
+}
+
+// Scenario: Help without a help file next to the program tells the user and keeps running.
+int scenarioHelp() {
+  if (!startApplication()) return 1;
+  HWND search = waitForSearchScreen(40000);
+  check(search != nullptr, "search screen reached");
+  if (!search) return failures;
+  press(search, 33);
+  expectMessage("TALVOCD.chm", nullptr, IDOK, "a missing help file is reported");
+  check(IsWindow(search) && WaitForSingleObject(app.hProcess, 0) == WAIT_TIMEOUT, "the program keeps running");
+  press(search, 2);
+  expectMessage("検索メニューを終了します。", "TALVO for Windows", IDOK, "leaving asks for confirmation");
+  expectExit(0, 20000, "program ends with exit code 0");
+  return failures;
+}
+
+}  // namespace
+
+int main() {
+  // The arguments as code page 932, converted from the wide command line.
+  int argc = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &argc);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(toCodePage932(wide[i]));
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(&argument[0]);
+  char** argv = pointers.data();
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: tlwin32_driver LOGFILE SHOTDIR SCENARIO [ARGS...]\n");
+    return 2;
+  }
+  logFile = std::fopen(argv[1], "w");
+  shotDirectory = argv[2];
+  std::string scenario = argv[3];
+  int result = 2;
+  if (scenario == "missing-library") {
+    result = scenarioMessage("\"talvo.dll\"のロードに失敗しました。");
+  } else if (scenario == "missing-entry") {
+    result = scenarioMessage("APIアドレス割り当てエラー");
+  } else if (scenario == "small-desktop") {
+    result = scenarioMessage("画面の領域が不足しています。\n800 × 600ピクセル以上のディスプレイが必要です。");
+  } else if (scenario == "no-database") {
+    result = scenarioMessage("検索可能なデータベースがありません");
+  } else if (scenario == "session") {
+    result = scenarioSession(argc - 4, argv + 4);
+  } else if (scenario == "help") {
+    result = scenarioHelp();
+  } else if (scenario == "bench") {
+    result = scenarioBench(argc - 4, argv + 4);
+  } else if (scenario == "overflow") {
+    result = scenarioOverflow(argc - 4, argv + 4);
+  } else {
+    log("FAIL unknown scenario %s", scenario.c_str());
+  }
+  if (app.hProcess && WaitForSingleObject(app.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(app.hProcess, 99);
+  log("RESULT %s", result == 0 ? "PASS" : "FAIL");
+  if (logFile) std::fclose(logFile);
+  return result == 0 ? 0 : 1;
+}

@@ -1,0 +1,178 @@
+// Posting filters on postings written byte by byte: every filter reads its field at its offset.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "engine/posting_restriction.h"
+#include "engine/posting_scan.h"
+#include "search_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes withPointer(Bytes posting) {
+  const Bytes pointer = searchtest::entryPointer(50, 1);
+  posting.insert(posting.end(), pointer.begin(), pointer.end());
+  return posting;
+}
+
+Bytes changed(Bytes posting, std::size_t at, unsigned char value) {
+  posting[at] = value;
+  return posting;
+}
+
+// Title posting, four-digit years with material bits (slot 0: attrOffset 3, filterFlags 15):
+// length, exact mark | 1 language, 1 subject | 1 class, attribute (children, Japanese text,
+// material E), publisher 0x42 (top bit set), "ENG", subject 0x000123, class 913, material
+// byte 0x04 at L-9, a filler, year 1985 at L-7.
+const Bytes kTitle = withPointer({25, 0x11, 0x11, 0xC5, 0x80, 0x00, 0x42, 'E', 'N', 'G', 0x00, 0x01, 0x23,
+                                  0x91, 0x30, 0x00, 0x04, 0x00, 0x19, 0x85});
+// Title posting with two-digit years (level 0): the year 85 at the attribute offset.
+const Bytes kTitleShort = withPointer({15, 0x01, 0x00, 0x85, 0, 0, 0, 'E', 'N', 'G'});
+// NDC posting of 12 bytes at level 3 (slot 21: attrOffset 0, filterFlags 1): year 1900 (its
+// low byte gives no language codes), material byte 0x20 at L-10, publisher 0x42 at offset 4.
+const Bytes kNdc = withPointer({0x19, 0x00, 0x20, 0x00, 0x00, 0x00, 0x42});
+// NDC posting at level 4 (slot 27: attrOffset 2, filterFlags 17): 2 codes in P[1] >> 4 from
+// P[3]: a publisher number 0x42 (top bit set) and "ger"; attribute 0x45; year 2001 at L-7.
+const Bytes kNdcLevel4 = withPointer({16, 0x20, 0x45, 0x80, 0x00, 0x42, 'g', 'e', 'r', 0x20, 0x01});
+// Subject posting at level 4 (slot 2: attrOffset 2, filterFlags 7): counts in P[1], subject
+// 0x000777 from P[3], class 013 after it, year 2001 at L-7.
+const Bytes kSubjectLevel4 = withPointer({16, 0x11, 0x00, 0x00, 0x07, 0x77, 0x01, 0x30, 0x00, 0x20, 0x01});
+// The same numbers at level 3, where the subject numbers start at P[a + 4].
+const Bytes kSubject = withPointer({19, 0x11, 0x00, 0, 0, 0, 0x00, 0x07, 0x77, 0x01, 0x30, 0x00, 0x19, 0x85});
+
+using Setup = std::function<void(talvo::Context&)>;
+
+void years(talvo::Context& ctx, std::initializer_list<unsigned char> range) {
+  auto& f = ctx.search.filters;
+  if (range.size() == 4) std::memcpy(f.yearRange, range.begin(), 4);
+  else std::memcpy(f.shortYearRange, range.begin(), 2);
+}
+
+Setup classes(const char* key) {
+  return [key](talvo::Context& ctx) { ASSERT_EQ(talvo::buildClassPatterns(ctx, key), 1); };
+}
+
+struct PostingCase {
+  const char* name;
+  int level;  // 0: two-digit years; 3: four-digit years and material bits; 4: level 4
+  int item;
+  Bytes posting;
+  Setup setup;
+  bool exact;
+  int hits;
+};
+
+TEST(PostingFilters, EachFilterReadsItsField) {
+  const PostingCase cases[] = {
+      {"title-unfiltered", 3, 0, kTitle, nullptr, false, 1},
+      {"exact-mark", 3, 0, kTitle, nullptr, true, 1},
+      {"exact-mark-missing", 3, 0, changed(kTitle, 1, 0x01), nullptr, true, 0},
+      {"exact-ignored-for-keywords", 3, 12, changed(kTitle, 1, 0x01), nullptr, true, 1},
+      {"material-mask-L-9", 3, 0, kTitle, [](talvo::Context& c) { c.search.filters.materialMask = 0x04; }, false, 1},
+      {"material-mask-other", 3, 0, kTitle, [](talvo::Context& c) { c.search.filters.materialMask = 0x08; }, false, 0},
+      {"year-L-7-inside", 3, 0, kTitle, [](talvo::Context& c) { years(c, {0x19, 0x80, 0x19, 0x90}); }, false, 1},
+      {"year-L-7-outside", 3, 0, kTitle, [](talvo::Context& c) { years(c, {0x19, 0x86, 0x19, 0x99}); }, false, 0},
+      {"audience-children", 3, 0, kTitle, [](talvo::Context& c) { c.search.filters.audience = 0x80; }, false, 1},
+      {"audience-general", 3, 0, kTitle, [](talvo::Context& c) { c.search.filters.audience = 0x00; }, false, 0},
+      {"japanese-text", 3, 0, kTitle, [](talvo::Context& c) { c.search.filters.japaneseText = true; }, false, 1},
+      {"japanese-original", 3, 0, kTitle, [](talvo::Context& c) { c.search.filters.japaneseOriginal = true; }, false, 0},
+      {"material-letter-E", 3, 0, kTitle,
+       [](talvo::Context& c) { c.search.filters.materialLetters = c.search.filters.materialTable['E' - 0x40] = true; }, false, 1},
+      {"material-letter-A", 3, 0, kTitle,
+       [](talvo::Context& c) { c.search.filters.materialLetters = c.search.filters.materialTable['A' - 0x40] = true; }, false, 0},
+      {"text-language", 3, 0, kTitle, [](talvo::Context& c) { std::strcpy(c.search.filters.textLanguage, "ENG"); }, false, 1},
+      {"text-language-other", 3, 0, kTitle, [](talvo::Context& c) { std::strcpy(c.search.filters.textLanguage, "FRE"); }, false, 0},
+      {"publisher-a+1", 3, 0, kTitle, [](talvo::Context& c) { c.search.filters.publisherNumber = 0x42; }, false, 1},
+      {"publisher-other", 3, 0, kTitle, [](talvo::Context& c) { c.search.filters.publisherNumber = 0x43; }, false, 0},
+      {"subject-after-languages", 3, 0, kTitle, [](talvo::Context& c) { c.search.filters.subjectNumber = 0x123; }, false, 1},
+      {"subject-other", 3, 0, kTitle, [](talvo::Context& c) { c.search.filters.subjectNumber = 0x124; }, false, 0},
+      {"class-after-subjects", 3, 0, kTitle, classes("91"), false, 1},
+      {"class-other", 3, 0, kTitle, classes("92"), false, 0},
+      {"class-lists-anded", 3, 0, kTitle, classes("9+1*913"), false, 1},
+      {"class-lists-anded-one-misses", 3, 0, kTitle, classes("9*92"), false, 0},
+      {"class-without-numbers", 3, 0, changed(kTitle, 2, 0x10), classes("91"), false, 0},
+
+      {"short-year-inside", 0, 0, kTitleShort, [](talvo::Context& c) { years(c, {0x80, 0x90}); }, false, 1},
+      {"short-year-outside", 0, 0, kTitleShort, [](talvo::Context& c) { years(c, {0x86, 0x90}); }, false, 0},
+
+      {"ndc-year-a", 3, 4, kNdc, [](talvo::Context& c) { years(c, {0x18, 0x95, 0x19, 0x05}); }, false, 1},
+      {"ndc-year-a-outside", 3, 4, kNdc, [](talvo::Context& c) { years(c, {0x19, 0x01, 0x19, 0x99}); }, false, 0},
+      {"ndc-material-L-10", 3, 4, kNdc, [](talvo::Context& c) { c.search.filters.materialMask = 0x20; }, false, 1},
+      {"ndc-material-other", 3, 4, kNdc, [](talvo::Context& c) { c.search.filters.materialMask = 0x40; }, false, 0},
+      {"ndc-no-attribute-byte", 3, 4, kNdc,
+       [](talvo::Context& c) { c.search.filters.materialLetters = c.search.filters.materialTable['E' - 0x40] = true; }, false, 1},
+      {"ndc-publisher-a+4", 3, 4, kNdc, [](talvo::Context& c) { c.search.filters.publisherNumber = 0x42; }, false, 1},
+      {"ndc-publisher-other", 3, 4, kNdc, [](talvo::Context& c) { c.search.filters.publisherNumber = 0x43; }, false, 0},
+
+      {"level4-year-L-7", 4, 4, kNdcLevel4, [](talvo::Context& c) { years(c, {0x20, 0x00, 0x20, 0x05}); }, false, 1},
+      {"level4-year-outside", 4, 4, kNdcLevel4, [](talvo::Context& c) { years(c, {0x19, 0x90, 0x19, 0x99}); }, false, 0},
+      {"level4-original-language-a+1", 4, 4, kNdcLevel4,
+       [](talvo::Context& c) { std::strcpy(c.search.filters.originalLanguage, "ger"); }, false, 1},
+      {"level4-text-language-other", 4, 4, kNdcLevel4,
+       [](talvo::Context& c) { std::strcpy(c.search.filters.textLanguage, "GER"); }, false, 0},
+      {"level4-publisher-in-code-area", 4, 4, kNdcLevel4, [](talvo::Context& c) { c.search.filters.publisherNumber = 0x42; }, false, 1},
+      {"level4-publisher-other", 4, 4, kNdcLevel4, [](talvo::Context& c) { c.search.filters.publisherNumber = 0x43; }, false, 0},
+      {"level4-audience", 4, 4, kNdcLevel4, [](talvo::Context& c) { c.search.filters.audience = 0x80; }, false, 0},
+      {"level4-japanese-text", 4, 4, kNdcLevel4, [](talvo::Context& c) { c.search.filters.japaneseText = true; }, false, 1},
+
+      {"level4-subject-a+1", 4, 2, kSubjectLevel4, [](talvo::Context& c) { c.search.filters.subjectNumber = 0x777; }, false, 1},
+      {"level4-subject-other", 4, 2, kSubjectLevel4, [](talvo::Context& c) { c.search.filters.subjectNumber = 0x778; }, false, 0},
+      {"level4-class", 4, 2, kSubjectLevel4, classes("01"), false, 1},
+      {"level4-class-other", 4, 2, kSubjectLevel4, classes("02"), false, 0},
+      {"subject-a+4", 3, 2, kSubject, [](talvo::Context& c) { c.search.filters.subjectNumber = 0x777; }, false, 1},
+      {"subject-a+4-class", 3, 2, kSubject, classes("013"), false, 1},
+      {"subject-switch-off", 3, 2, kSubject,
+       [](talvo::Context& c) {
+         c.search.filters.subjectNumber = 0x778;
+         c.databases.disc.header.headingRestriction = 1;
+       },
+       false, 1},
+  };
+  for (const PostingCase& c : cases) {
+    talvo::Context ctx;
+    searchtest::ByteImage image;
+    image.put(3, 0, c.posting);
+    searchtest::ImageLayout layout;
+    layout.fourDigitYears = c.level != 0;
+    layout.materialBits = c.level == 3;
+    layout.indexLayoutLevel = c.level;
+    ASSERT_TRUE(searchtest::installImage(ctx, std::string("posting-") + c.name, image, layout)) << c.name;
+    if (c.setup) c.setup(ctx);
+    const int hits = talvo::scanPostings(ctx, c.item, 1, 2048, talvo::Join::orWord, c.exact, 0);
+    EXPECT_EQ(hits, c.hits) << c.name;
+    if (hits == 1) {
+      EXPECT_EQ(ctx.search.hits.entries[0], (50 - 2) * 2048 + 2048) << c.name;
+    }
+  }
+}
+
+// While restriction or pattern lists are held the hits stay below the reserved area.
+TEST(PostingFilters, HitsStopBelowTheReservedAreaWhileListsAreHeld) {
+  const int postings = talvo::kReservedAreaStart + 5000;
+  searchtest::ByteImage image;
+  Bytes run;
+  run.reserve(static_cast<std::size_t>(postings) * 6);
+  for (int i = 0; i < postings; ++i) {
+    // Publisher postings of 6 bytes (slot 3): a year byte and a pointer to a distinct record.
+    run.push_back(0x85);
+    const Bytes pointer = searchtest::entryPointer(100 + i / 200, 1 + 10 * (i % 200));
+    run.insert(run.end(), pointer.begin(), pointer.end());
+  }
+  image.put(3, 0, run);
+  for (const bool lists : {false, true}) {
+    talvo::Context ctx;
+    ASSERT_TRUE(searchtest::installImage(ctx, "reserved", image, {}));
+    if (lists) ASSERT_EQ(talvo::buildClassPatterns(ctx, "1"), 1);
+    const int hits = talvo::scanPostings(ctx, 3, postings, 2048, talvo::Join::orWord, false, 0);
+    EXPECT_EQ(hits, lists ? talvo::kReservedAreaStart : postings);
+    if (lists) {
+      EXPECT_EQ(ctx.search.hits.entries[talvo::kReservedAreaStart], 0x1EEEEE);  // the pattern is intact
+      EXPECT_EQ(ctx.search.hits.entries[talvo::kReservedAreaStart + 1], -1);
+    }
+  }
+}
+
+}  // namespace

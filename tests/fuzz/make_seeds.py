@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+# Writes the seed inputs of the fuzz targets from the project's sample data, into
+# <corpus>/<target>/ for every target whose folder is still empty (a kept corpus is reused).
+# Usage: make_seeds.py <project root> <corpus folder>
+import os
+import sys
+
+
+def sample_records(root, name, count):
+    with open(os.path.join(root, 'data', 'sample', name), 'rb') as f:
+        text = f.read()
+    records = [r.strip(b'\n') for r in text.split(b'\n\n') if r.strip()]
+    return records[:count]
+
+
+def fields_of(record):
+    for line in record.split(b'\n'):
+        line = line.rstrip(b'\r')
+        if len(line) >= 3 and line[:3].isdigit():
+            yield int(line[:3]), line[3:]
+
+
+def packed_tag(tag):
+    return bytes([(tag // 100) << 4 | (tag // 10) % 10, (tag % 10) << 4])
+
+
+def packed_number(number):
+    digits = '%08d' % (number % 100000000)
+    return bytes(int(digits[i]) << 4 | int(digits[i + 1]) for i in range(0, 8, 2))
+
+
+# One stored record: length word, then the body of layout A or B, the data area complemented
+# when inverted.
+def stored_record(record, layout_b, inverted, number):
+    fields = list(fields_of(record))[:255]
+    directory = b''.join(packed_tag(tag) + len(content).to_bytes(2, 'big') for tag, content in fields)
+    data = b''.join(content for _, content in fields)
+    if inverted:
+        data = bytes(~b & 0xFF for b in data)
+    if layout_b:
+        body = b'\0' + directory + data + packed_number(number) + len(fields).to_bytes(2, 'big')
+    else:
+        body = bytes([len(fields)]) + directory + data + packed_number(number)
+    return (len(body) + 2).to_bytes(2, 'big') + body
+
+
+def write(folder, name, data):
+    with open(os.path.join(folder, name), 'wb') as f:
+        f.write(data)
+
+
+def disc_image(folder, root):
+    # A header sector with slot 0 at block 3 and one block of upper-level entries.
+    image = bytearray(2048 * 3)
+    image[3:6] = (3).to_bytes(3, 'big')
+    image[2048:2048 + 11] = b'AAAAAAAA' + (4).to_bytes(3, 'big')
+    image[2048 + 11:2048 + 13] = b'\xff\xff'
+    write(folder, 'header', bytes(image))
+
+
+def csv_codec(folder, root):
+    lines = ['1,"title, with comma",\\"x\\",3', '検索,結果,"表示\\\\",,-123456789', ':comment\nA,B\n']
+    for i, line in enumerate(lines):
+        write(folder, 'line%d' % i, bytes([i, 0x85, 0x10 | ((i & 1) << 7), ord(','), 12]) + b'\n' + line.encode('cp932'))
+
+
+def record_build(folder, root):
+    records = sample_records(root, 'current.txt', 4) + sample_records(root, 'older.txt', 4)
+    for i, record in enumerate(records):
+        for flags in (0x00, 0x01, 0x03, 0x05, 0x11, 0x20 | 0x02, 0x40 | 0x01, 0x80 | 0x11):
+            layout_b, inverted = bool(flags & 1), bool(flags & 2)
+            data = stored_record(record, layout_b, inverted, 1000 + i)
+            write(folder, 'record%d-%02x' % (i, flags), bytes([flags, 0x80 | (i * 3)]) + data)
+
+
+def convert_record(folder, root):
+    records = sample_records(root, 'current.txt', 6) + sample_records(root, 'older.txt', 6)
+    for i, record in enumerate(records):
+        for choice in (0x00, 0x01, 0x02, 0x03, 0x0A, 0x1A, 0x84):
+            write(folder, 'record%d-%02x' % (i, choice), bytes([choice]) + record + b'\n')
+
+
+def gai_table(folder, root):
+    with open(os.path.join(root, 'data', 'ndlgai.txt'), 'rb') as f:
+        table = f.read()[:3000]
+    content = ('$A日常生活の美学#2D6A$F山本ゆうじ 著'.encode('cp932') + b'\x85\xa0\xf0\x40\x81\xaf')
+    for level in range(8):
+        write(folder, 'level%d' % level, bytes([level | 8, len(table) >> 8, len(table) & 0xFF]) + table + content)
+
+
+def tagged_reader(folder, root):
+    records = sample_records(root, 'current.txt', 5)
+    text = b'\n\n'.join(records) + b'\n'
+    write(folder, 'cp932', b'\0' + text)
+    write(folder, 'crlf', b'\0' + text.replace(b'\n', b'\r\n'))
+    write(folder, 'utf8', b'\1\xef\xbb\xbf' + text.decode('cp932').encode('utf-8'))
+
+
+def search_key(folder, root):
+    samples = ['日本の文学　33', 'ISBN 4-10-109205-X', '昭和45 1970', 'ＮＤＣ（９）．１２', 'a*b+c/',
+               '9784101092058', 'YA-12.3', '明治', '1970 1985', 'ﾆﾎﾝﾉﾌﾞﾝｶﾞｸ ｰ', 'ヴァイオリン・ソナタ']
+    for i, text in enumerate(samples):
+        write(folder, 'key%d' % i, bytes([(i * 23) & 0xFF, 200]) + text.encode('cp932'))
+
+
+def field_table(folder, root):
+    lines = [':comment', '251,,BLUE,タイトル,1,M3,0', '251,A,RED|REVERSE,本タイトル,2,5,1',
+             '"270",B,3,"出版者, 発行",0,0,0', '999,Z,WHITE,' + 'ラベル' * 12 + ',9,9,9']
+    write(folder, 'rows', '\r\n'.join(lines).encode('cp932') + b'\r\n')
+    write(folder, 'many', '\n'.join('%d,,GREEN,L%d,1,2,3' % (i, i) for i in range(300)).encode())
+
+
+SEEDS = {
+    'disc_image': disc_image,
+    'csv_codec': csv_codec,
+    'record_build': record_build,
+    'convert_record': convert_record,
+    'gai_table': gai_table,
+    'tagged_reader': tagged_reader,
+    'search_key': search_key,
+    'field_table': field_table,
+}
+
+
+def main():
+    root, corpus = sys.argv[1], sys.argv[2]
+    for name, make in SEEDS.items():
+        folder = os.path.join(corpus, name)
+        os.makedirs(folder, exist_ok=True)
+        if not os.listdir(folder):
+            make(folder, root)
+
+
+if __name__ == '__main__':
+    main()
