@@ -1,7 +1,6 @@
 // The result list's column table: defaults and the [Disp] settings of talvo.ini.
 #include "app/logic/list_columns.h"
 
-#include <cstring>
 #include <vector>
 
 #include "platform/profile.h"
@@ -15,15 +14,7 @@ constexpr std::size_t kHeadingMax = 31;
 // Large enough for ten quoted fields of a full heading or number.
 constexpr std::size_t kSettingMax = 1024;
 
-std::string cutHeading(const char* text) {
-  std::size_t i = 0, length = std::strlen(text);
-  while (i < length) {
-    std::size_t step = cp932::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < length ? 2 : 1;
-    if (i + step > kHeadingMax) break;
-    i += step;
-  }
-  return std::string(text, i);
-}
+std::string cutHeading(const char* text) { return cp932::cutAtBoundary(text, kHeadingMax); }
 
 bool readSetting(const char* key, const char* iniFile, std::vector<char>& value) {
   value.assign(kSettingMax, 0);

@@ -43,13 +43,7 @@ std::string withoutDoubleBars(const char* text) {
 // Length of the longest prefix of text[0, length) of at most limit bytes that ends on a
 // character boundary.
 std::size_t boundaryCut(const char* text, std::size_t length, std::size_t limit) {
-  std::size_t i = 0;
-  while (i < length) {
-    std::size_t step = (cp932::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < length) ? 2 : 1;
-    if (i + step > limit) break;
-    i += step;
-  }
-  return i;
+  return cp932::boundaryLength(std::string(text, length), limit);
 }
 
 void copyTerminated(char* out, std::size_t size, const char* text, std::size_t length) {
@@ -399,8 +393,11 @@ bool RecordCache::fetchRecord(int n, char* out, std::size_t size, void* owner) {
   if (offset >= 0) return readStoredRecord(offset, out, size, owner);
   std::string line = listLine(n);
   long position = std::strtol(listLineField(line.c_str(), 10).c_str(), nullptr, 10);
+  // A line without a record position (lines built from records carry none) names the
+  // record by its hit number instead.
+  int record = position > 0 ? static_cast<int>(-position) : hitNumbers_[n];
   recordBuffer_[0] = 0;
-  if ((api_->TL_Data(static_cast<int>(-position), recordBuffer_.data()) & 0xFFFF) == 0) return false;
+  if ((api_->TL_Data(record, recordBuffer_.data()) & 0xFFFF) == 0) return false;
   recordBuffer_.back() = 0;
   copyRecordText(out, size, recordBuffer_.data());
   return true;
@@ -420,7 +417,9 @@ bool RecordCache::recordOfHit(int n, char* out, std::size_t size, FieldLinePosit
     std::size_t length = end ? static_cast<std::size_t>(end - line) : std::strlen(line);
     if (length > 0 && line[length - 1] == '\r') --length;
     if (used + length + 2 > size) break;
-    if (length >= 3) {
+    if (length >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+        std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2]))) {
+      // Only a line that opens with a tag is noted: rows of tag 0 are subfield rows.
       int tag = std::atoi(std::string(line, 3).c_str());
       for (std::size_t row = 0; row < positions->rowTags.size(); ++row) {
         if (positions->rowTags[row] == tag) {

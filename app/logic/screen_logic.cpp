@@ -48,17 +48,7 @@ std::string savedPositionText(const ScreenRect& rect) {
   return text;
 }
 
-std::string groupedCount(long count) {
-  char text[32];
-  if (count < 1000) {
-    std::snprintf(text, sizeof text, "%ld", count);
-  } else if (count < 1000000) {
-    std::snprintf(text, sizeof text, "%ld,%03ld", count / 1000, count % 1000);
-  } else {
-    std::snprintf(text, sizeof text, "%ld,%03ld,%03ld", count / 1000000, count / 1000 % 1000, count % 1000);
-  }
-  return text;
-}
+std::string groupedCount(long count) { return cp932::withThousands(count); }
 
 std::string fieldTablePath(const std::string& programDirectory, const char* dataType) {
   int type = dataType ? std::atoi(dataType) : 0;

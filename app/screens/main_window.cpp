@@ -85,7 +85,7 @@ void startCommand(HWND window) {
     PostMessageA(window, WM_COMMAND, kCommandQuit, 0);
     return;
   }
-  state.databaseStatus = state.api.TL_Stat(nullptr);
+  state.databaseStatus = state.api.TL_Stat(nullptr) & 0xFFFF;
   char programPath[MAX_PATH] = {0};
   GetModuleFileNameA(nullptr, programPath, sizeof programPath);
   // A program running from the disc itself cannot let the disc be exchanged.
@@ -105,10 +105,7 @@ void closeMainWindow(HWND window) {
   char text[32];
   std::snprintf(text, sizeof text, "%d", state.detailFormat);
   WritePrivateProfileStringA("Disp", "Detail", text, kAppIni);
-  // A run that never showed a screen keeps the position saved earlier.
-  if (state.screenRect.isSet()) {
-    WritePrivateProfileStringA("Disp", "Locate", savedPositionText(state.screenRect).c_str(), kAppIni);
-  }
+  WritePrivateProfileStringA("Disp", "Locate", savedPositionText(state.screenRect).c_str(), kAppIni);
   closeAllHelp();
   state.cache.finish();
   unloadLibraries(state);

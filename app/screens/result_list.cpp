@@ -12,6 +12,7 @@
 #include "app/resources/table_dlg_res.h"
 #include "app/screens/application.h"
 #include "app/screens/information_window.h"
+#include "shared/cp932.h"
 
 namespace app {
 
@@ -225,7 +226,7 @@ void drawRow(HWND dialog, const DRAWITEMSTRUCT* draw) {
     left += width;
     if (width <= 2 * blank) continue;
     std::string value = line[0] ? app.cache.listLineField(line.data(), column.field) : std::string();
-    if (value.size() > 255) value.resize(255);
+    value = cp932::cutAtBoundary(value, 255);
     if (firstText) {
       value.insert(0, line[0] == '*' ? "*" : " ");
       firstText = false;

@@ -354,6 +354,8 @@ bool exchangeDisc(HWND dialog) {
     state.busy = false;
     if (count > 0) break;
     if (MessageBoxA(dialog, kNoDatabase, nullptr, MB_RETRYCANCEL) != IDRETRY) {
+      // The databases of any kept result are gone with the old list.
+      discardResult(dialog);
       PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_ROOT_EXIT, BN_CLICKED), 0);
       return false;
     }

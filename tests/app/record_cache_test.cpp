@@ -228,13 +228,13 @@ TEST_F(RecordCacheTest, ListTableFallsBackToAThousandSlotsThenGivesUp) {
 
 TEST_F(RecordCacheTest, ModeMinusOneNotesLinePositionsOfFirstRowWithTheTag) {
   fakeLibrary().listLines = {lineOfLength(60, 3)};
-  fakeLibrary().recordsByPosition[3] = "001id\r\n251$Atitle\r\n650$Aone\r\n650$Atwo\r\n700$Anone\r\n";
+  fakeLibrary().recordsByPosition[3] = "001id\r\n251$Atitle\r\n650$Aone\r\n650$Atwo\r\n700$Anone\r\n$Ano tag\r\n";
   cache_.allocateListLines(1);
   app::FieldLinePositions positions;
   positions.rowTags = {1, 251, 0, 650, 650, 999};
   char record[256];
   ASSERT_TRUE(cache_.recordOfHit(0, record, sizeof record, &positions));
-  EXPECT_STREQ(record, "001id\n251$Atitle\n650$Aone\n650$Atwo\n700$Anone\n");
+  EXPECT_STREQ(record, "001id\n251$Atitle\n650$Aone\n650$Atwo\n700$Anone\n$Ano tag\n");
   std::vector<long> expected = {0, 6, -1, 26, -1, -1};
   EXPECT_EQ(positions.positions, expected);
 }
@@ -284,6 +284,14 @@ TEST_F(RecordCacheTest, RecordModeBuildsLinesFromTheRecordThroughEditList) {
   EXPECT_EQ(cache_.listLineField(line.c_str(), 2), "出版社");
   EXPECT_EQ(cache_.listLine(1), "");  // TL_Data found nothing
   EXPECT_EQ(fakeLibrary().listCalls, 0);
+
+  // These lines carry no record position: the record is asked for by the row's hit number.
+  fakeLibrary().recordsByHit[2] = "251$A二番目\n";
+  unsigned char flags[3] = {0xFF, 0, 0xFF};  // drop row 1
+  ASSERT_EQ(cache_.compact(flags), 1);
+  char record[64];
+  ASSERT_TRUE(cache_.recordOfHit(0, record, sizeof record));
+  EXPECT_STREQ(record, "251$A二番目\n");
 }
 
 }  // namespace

@@ -316,10 +316,33 @@ std::vector<std::string> comboEntries(HWND combo) {
   return entries;
 }
 
+// Heading and width of every list view column, read as wide text across the process boundary.
+std::vector<std::pair<std::string, int>> listColumns(HWND list) {
+  std::vector<std::pair<std::string, int>> columns;
+  RemoteBuffer remote(sizeof(LVCOLUMNW) + 256 * sizeof(wchar_t));
+  char* base = static_cast<char*>(remote.address());
+  for (int i = 0;; ++i) {
+    LVCOLUMNW column = {};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = reinterpret_cast<wchar_t*>(base + sizeof column);
+    column.cchTextMax = 255;
+    remote.write(&column, sizeof column);
+    if (!SendMessageW(list, LVM_GETCOLUMNW, i, reinterpret_cast<LPARAM>(base))) break;
+    struct {
+      LVCOLUMNW column;
+      wchar_t text[256];
+    } answer = {};
+    remote.read(&answer, sizeof answer);
+    answer.text[255] = 0;
+    columns.emplace_back(toCodePage932(answer.text), answer.column.cx);
+  }
+  return columns;
+}
+
 // Scenario: the program stops with one message and exit code 0.
-int scenarioMessage(const char* text) {
+int scenarioMessage(const char* text, const char* caption = nullptr) {
   if (!startApplication()) return 1;
-  expectMessage(text, nullptr, IDOK, "start-up failure message shown");
+  expectMessage(text, caption, IDOK, "start-up failure message shown");
   expectExit(0, 20000, "program ends with exit code 0");
   return failures;
 }
@@ -451,6 +474,12 @@ int scenarioSession(int argc, char** argv) {
     check(rows == expectedHits, "list holds one row per hit");
     check(count == expected, "count shown as %05d 件");
     check(!IsWindowEnabled(GetDlgItem(listScreen, 50)), "detail button disabled");
+    const std::vector<std::pair<std::string, int>> expectedColumns = {
+        {"No.", 56},      {"タイトル", 349}, {"責任表示", 156}, {"出版者", 116}, {"発行年月", 82},
+        {"シリーズ", 156}, {"NDC", 120},      {"ISBN", 152},     {"JP No.", 98}};
+    std::vector<std::pair<std::string, int>> shownColumns = listColumns(list);
+    for (const auto& column : shownColumns) log("  column [%s] %d", column.first.c_str(), column.second);
+    check(shownColumns == expectedColumns, "list columns show the default headings and widths");
     screenshot("list");
     if (rows >= 5) {
       deleteRowsTwoAndFour(listScreen, rows);
@@ -537,6 +566,10 @@ int scenarioOverflow(int argc, char** argv) {
     check(rows == maxRec && windowText(GetDlgItem(listScreen, 64)) == expected, "answering Yes lists MaxRec hits");
     press(listScreen, 2);
     search = waitForSearchScreen(20000);
+    // Any edit of a search item drops the kept result.
+    check(search && IsWindowEnabled(GetDlgItem(search, 36)), "一覧表示 enabled while the result is kept");
+    if (search) setText(search, 18, "KD");
+    check(search && !IsWindowEnabled(GetDlgItem(search, 36)), "editing a search item disables 一覧表示");
   }
   if (search) {
     press(search, 2);
@@ -647,7 +680,8 @@ int main() {
   } else if (scenario == "missing-entry") {
     result = scenarioMessage("APIアドレス割り当てエラー");
   } else if (scenario == "small-desktop") {
-    result = scenarioMessage("画面の領域が不足しています。\n800 × 600ピクセル以上のディスプレイが必要です。");
+    result = scenarioMessage("画面の領域が不足しています。\n800 × 600ピクセル以上のディスプレイが必要です。",
+                             "TALVO for Windows");
   } else if (scenario == "no-database") {
     result = scenarioMessage("検索可能なデータベースがありません");
   } else if (scenario == "session") {

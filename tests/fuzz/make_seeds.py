@@ -110,6 +110,13 @@ def field_table(folder, root):
     write(folder, 'many', '\n'.join('%d,,GREEN,L%d,1,2,3' % (i, i) for i in range(300)).encode())
 
 
+def variant_table(folder, root):
+    with open(os.path.join(root, 'data', 'ITAIS.TXT'), 'rb') as f:
+        table = f.read()[:4000]
+    key = '國學院大學の圖書館と舊字體'.encode('cp932')
+    write(folder, 'table', len(table).to_bytes(2, 'big') + table + key)
+
+
 SEEDS = {
     'disc_image': disc_image,
     'csv_codec': csv_codec,
@@ -119,6 +126,7 @@ SEEDS = {
     'tagged_reader': tagged_reader,
     'search_key': search_key,
     'field_table': field_table,
+    'variant_table': variant_table,
 }
 
 

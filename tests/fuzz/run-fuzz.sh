@@ -21,6 +21,7 @@ targets=(
   "tagged_reader 8192"
   "search_key 1024"
   "field_table 8192"
+  "variant_table 8192"
 )
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

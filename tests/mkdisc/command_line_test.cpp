@@ -88,6 +88,7 @@ TEST(CommandLine, CombinationsTheLayoutCannotExpressAreRefused) {
       {[](mkdisc::BuildOptions& o) { o.extendedPostings = true; }, "at least one extended slot"},
       {[](mkdisc::BuildOptions& o) { o.lastChoiceName = std::string(21, 'x'); }, "longer than its header area"},
       {[](mkdisc::BuildOptions& o) { o.kind = "a/b"; }, "not a file name"},
+      {[](mkdisc::BuildOptions& o) { o.ndcTableFile = "TLNDC"; }, "needs an NDC class list"},
   };
   for (const auto& c : cases) {
     mkdisc::BuildOptions options;

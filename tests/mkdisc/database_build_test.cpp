@@ -276,3 +276,96 @@ TEST(BuiltDatabase, AFolderNameEndingInTheByte5CIsNotTakenForASeparator) {
   EXPECT_TRUE(mkdisc_test::fileExists(folder + "/TALVODV"));
   EXPECT_TRUE(mkdisc_test::fileExists(folder + "/TALVODV.hdd"));
 }
+
+TEST(BuiltDatabase, ListFileFieldsCutForLengthKeepTwoByteCharactersWhole) {
+  const std::string folder = mkdisc_test::scratchFolder("BuiltListCut");
+  auto options = dvdOptions(folder);
+  options.listFile = true;
+  std::string title = "A";
+  for (int i = 0; i < 500; ++i) title += "猫";  // 1001 bytes; byte 899 is a lead byte
+  std::string error;
+  ASSERT_TRUE(mkdisc::buildDatabase(options, mkdisc_test::records("00100000001\n251$A" + title + "\n"), error)) << error;
+  const std::string list = mkdisc_test::readFile(folder + "/TALVODV.hdl");
+  const std::size_t start = list.find('\t', 2048) + 1;
+  const std::string field = list.substr(start, list.find('\t', start) - start);
+  EXPECT_EQ(field, title.substr(0, 899));
+}
+
+TEST(BuiltDatabase, KindsIdentifiedByCatalogButReadFromTheMainFileGetBoth) {
+  const struct {
+    const char* kind;
+    bool catalog;
+  } cases[] = {{"VTALVO", false}, {"VTALVO2", true}, {"TALVOCR9", false}, {"ROVA", true}};
+  for (const auto& c : cases) {
+    const std::string folder = mkdisc_test::scratchFolder(std::string("CatalogFor") + c.kind);
+    auto options = dvdOptions(folder);
+    options.kind = c.kind;
+    std::string error;
+    ASSERT_TRUE(mkdisc::buildDatabase(options, mkdisc_test::records(kTwoBooks), error)) << error;
+    EXPECT_EQ(mkdisc_test::fileExists(folder + "/CATALOG"), c.catalog) << c.kind;
+    if (c.catalog) {
+      EXPECT_EQ(mkdisc_test::readFile(folder + "/CATALOG"), mkdisc_test::readFile(folder + "/" + c.kind).substr(0, 2048))
+          << c.kind;
+    }
+  }
+}
+
+TEST(BuiltDatabase, BadNdcClassListsAreRefusedWithTheLineAndTheReason) {
+  std::string crowded;
+  for (int i = 0; i < 9; ++i) crowded += "91" + std::to_string(i) + "\t" + std::string(250, 'x') + "\n";
+  const struct {
+    std::string list, message;
+  } cases[] = {
+      {"9\t文学\n9x\t誤り\n", "line 2: \"9x\" is not a class number"},
+      {"9\t文学\n9123\t長すぎ\n", "line 2: \"9123\" is not a class number"},
+      {"913.\t小説\n", "line 1: \"913.\" is not a class number"},
+      {"91\n", "line 1: the class name is missing"},
+      {"9\t\x82\n", "line 1: the class name is missing, too long or not code page 932"},
+      {"9\t" + std::string(255, 'x') + "\n", "line 1: the class name is missing, too long"},
+      {"9\t文学\n91\t日本文学\n9\t文学\n", "\"9\" is listed twice"},
+      {crowded, "below \"91\" do not fit"},
+  };
+  for (const auto& c : cases) {
+    const std::string folder = mkdisc_test::scratchFolder("BadNdcList");
+    mkdisc_test::writeFile(folder + "/classes.txt", c.list);
+    mkdisc_test::scratchFolder("BadNdcList/db");
+    auto options = dvdOptions(folder + "/db");
+    options.ndcClassList = folder + "/classes.txt";
+    std::string error;
+    EXPECT_FALSE(mkdisc::buildDatabase(options, mkdisc_test::records(kTwoBooks), error)) << c.message;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_TRUE(mkdisc_test::filesIn(folder + "/db").empty()) << c.message;
+  }
+}
+
+TEST(BuiltDatabase, TheLevelsPublisherSlotIsPresentEvenWithoutPublishersSoTheRecordLayoutReadsAsBuilt) {
+  // Format letter 0: the record layout depends on the record layout level alone, which readers
+  // derive from the slots present (16 or 19 for level 1, 20 or 23 for 3, 26 or 29 for 4).
+  const struct {
+    int level;
+    int slot;
+    int recordLevel;
+  } cases[] = {{1, 16, 2}, {3, 20, 3}, {4, 26, 4}};
+  for (const auto& c : cases) {
+    const std::string folder = mkdisc_test::scratchFolder("NoPublishers" + std::to_string(c.level));
+    auto options = dvdOptions(folder);
+    options.level = c.level;
+    options.formatLetter = 0;
+    std::string error;
+    mkdisc::BuildSummary summary;
+    ASSERT_TRUE(mkdisc::buildDatabase(options, mkdisc_test::records("00100000001\n251$A猫\n"), error, &summary)) << error;
+    EXPECT_NE(summary.indexStart[c.slot], 0) << c.level;
+    const std::string sector = mkdisc_test::readFile(folder + "/TALVODV").substr(0, 2048);
+    talvo::disc::IndexDescriptor descriptors[talvo::disc::kIndexSlotCount];
+    talvo::installDescriptors(descriptors, false);
+    talvo::DiscHeader header;
+    talvo::decodeHeader(reinterpret_cast<const unsigned char*>(sector.data()), false, header, descriptors);
+    EXPECT_EQ(header.recordLayoutLevel, c.recordLevel) << c.level;
+    EXPECT_EQ(descriptors[c.slot].start, summary.indexStart[c.slot]) << c.level;
+    // The empty index: its leaf block holds only the end byte.
+    const std::string main = mkdisc_test::readFile(folder + "/TALVODV");
+    const std::size_t top = static_cast<std::size_t>(summary.indexStart[c.slot]);
+    const std::size_t second = blockAt(number3(main, top + 8));
+    EXPECT_EQ(main.substr(second, 2), bytes({0xFF, 0xFF})) << c.level;
+  }
+}

@@ -215,3 +215,32 @@ TEST(Postings, EveryPostingHasTheLengthItsSlotDeclaresAtEveryLevel) {
       }
   }
 }
+
+TEST(Postings, SubjectAndClassPostingsPutEachFieldWhereItsLevelReadsIt) {
+  const std::string novel = std::string(kNovel) + "650$Aネコ$B猫\n";
+  const struct {
+    int level;
+    const char* kind;
+    int slot;
+    std::string key, posting;
+  } cases[] = {
+      // Subject, attrOffset 2: [L][A<<4|B][attribute][publisher (not at level 4)][subjects][classes]
+      // [material][0][year][pointer]
+      {3, "TALVODV", 2, "猫",
+       bytes({0x15, 0x11, 0x61, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x91, 0x3E, 0xEE, 0x80, 0x00, 0x19, 0x57})},
+      {4, "TALVODV2", 2, "猫", bytes({0x12, 0x11, 0x61, 0x00, 0x00, 0x01, 0x91, 0x3E, 0xEE, 0x80, 0x00, 0x19, 0x57})},
+      // Class, attrOffset 0: [year]([material][0] under material bits)[publisher][pointer]
+      {1, "TALVOCR", 17, "913", bytes({0x19, 0x57, 0x00, 0x00, 0x01})},
+      {1, "ZARPONE", 17, "913", bytes({0x57, 0x80, 0x00, 0x00, 0x00, 0x01})},
+      // Publisher: [year]([material][0] under material bits)[pointer]
+      {1, "TALVOCR", 16, "新潮社", bytes({0x19, 0x57})},
+      {1, "ZARPONE", 16, "新潮社", bytes({0x57, 0x80, 0x00})},
+      {1, "ZARPONE", 19, bytes({0x57}), bytes({0x80, 0x00})},
+  };
+  for (const auto& c : cases) {
+    const Entries entries = entriesAt(c.level, novel, c.kind);
+    const mkdisc::IndexEntry* entry = entries.find(c.slot, c.key);
+    ASSERT_NE(entry, nullptr) << c.kind << " slot " << c.slot;
+    EXPECT_EQ(entry->payload, c.posting + kPointer) << c.kind << " slot " << c.slot;
+  }
+}

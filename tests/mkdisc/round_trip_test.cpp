@@ -196,7 +196,7 @@ TEST(RoundTrip, EverySearchableFieldOfSampleRecordsFindsThemAtEveryLevel) {
         EXPECT_TRUE(finds(opened, request({{1, title}, {17, wanted}}), number)) << layout.kind << ": original " << wanted << " of " << number;
       }
     }
-    EXPECT_FALSE(finds(opened, request({{1, "存在しない書名ですね"}}), 0));
+    EXPECT_EQ(talvo::searchCommand(*opened.ctx, request({{1, "存在しない書名ですね"}}).c_str()), 0) << layout.kind;
     talvo::closeDisc(*opened.ctx);
   }
 }

@@ -54,6 +54,7 @@ TEST_F(TlsearchTest, ListLinesComeFromTheListFileOrFromTheRecord) {
   // title, responsibility, publisher and date instead of a blank line.
   const ToolRun current = search({"--db", "2", "--title", kCurrentTitle});
   EXPECT_EQ(current.output, "hits: 1\n \"秋は淋しい\",\"素木しづ　著\",\"札幌・北書房\",\"1970.6\",\n");
+  EXPECT_EQ(search({"--db", "2", "--title", kCurrentTitle, "--count", "9223372036854775807"}).output, current.output);
 }
 
 TEST_F(TlsearchTest, CrossSearchLinesCarryTheMemberMarker) {

@@ -123,6 +123,10 @@ bool validateOptions(const BuildOptions& options, std::string& error) {
       return false;
     }
   }
+  if (!options.ndcTableFile.empty() && options.ndcClassList.empty()) {
+    error = "the NDC table file needs an NDC class list";
+    return false;
+  }
   if (options.extendedPostings && options.extendedSlots.empty()) {
     error = "an extension posting file needs at least one extended slot";
     return false;
@@ -309,7 +313,8 @@ std::string listLineOf(const SourceRecord& record, std::int64_t recordAddress) {
     if (i > 1) line += lf::kFieldSeparator;
     std::string value = fields[i];
     // Keep the record address whole: shorten the other fields when a line would be too long.
-    if (i != lf::kRecordAddress && value.size() > 900) value.resize(900);
+    // Cut at a character boundary so that no two-byte character is split.
+    if (i != lf::kRecordAddress && value.size() > 900) value = cp932::cutAtBoundary(value, 900);
     line += value;
   }
   return line + "\r\n";
@@ -482,6 +487,13 @@ class DatabaseBuild {
       }
       entries.clear();
       indexer_.entriesOf(record, hit, entries);
+      // Heading numbers are 3 bytes, and publisher numbers in the level-4 language area carry
+      // the top bit as their mark, so no kind may number more headings than 0x7FFFFF.
+      for (int kind = 0; kind < 3; ++kind)
+        if (headings_.size(kind) > disc::kPublisherNumberMask) {
+          error_ = describeRecord(record) + ": more distinct headings of one kind than 3-byte heading numbers can hold";
+          return false;
+        }
       for (const IndexEntry& entry : entries)
         if (!sorter_.add(entry, sequence++)) {
           error_ = "cannot write the sort scratch file";
@@ -529,6 +541,23 @@ class DatabaseBuild {
       error_ = "cannot read back the sort scratch files";
       return false;
     }
+    // Readers derive the record layout level from which slots are present; the level's
+    // publisher slot is written, empty, when no record has a publisher, so that the level
+    // (and with it the record layout) reads as built.
+    const int marker = switches_.publisherSlot;
+    if (options_.level != 0 && !header_.indexStart[marker]) {
+      const bool extended = std::find(options_.extendedSlots.begin(), options_.extendedSlots.end(), marker) !=
+                            options_.extendedSlots.end();
+      OutputFile& tree = extended ? *extension_ : *main_;
+      IndexWriter writer(plan_, marker, tree, tree);
+      header_.indexStart[marker] = writer.finish();
+      header_.inExtension[marker] = extended;
+      result_.indexStart[marker] = header_.indexStart[marker];
+      if (writer.failed()) {
+        error_ = "cannot read back an index scratch file";
+        return false;
+      }
+    }
     return true;
   }
 
@@ -562,7 +591,11 @@ class DatabaseBuild {
     main_->padToBlock();
     const std::string sector = encodeHeader(options_, switches_, header_);
     main_->patch(0, sector.data(), sector.size());
-    if (!switches_.ownHeader) {
+    // Discovery identifies every kind but TALVODV..., TALVOCR... and exactly VTALVO by the
+    // CATALOG file, while the header is read from the main data file for every VTALVO...
+    // kind: a kind such as VTALVO2 needs both.
+    const std::string kind = upperCase(options_.kind);
+    if (!switches_.ownHeader || (startsWith(kind, "VTALVO") && kind != "VTALVO")) {
       OutputFile* catalog = files_.create(joinPath(options_.outputDirectory, disc::kCatalogFileName), error_);
       if (!catalog) return false;
       catalog->write(sector);
@@ -614,10 +647,6 @@ bool buildDatabase(const BuildOptions& options, RecordSource& records, std::stri
   }
   if (!options.ndcTableFile.empty()) {
     std::vector<NdcClass> classes;
-    if (options.ndcClassList.empty()) {
-      error = "the NDC table file needs an NDC class list";
-      return false;
-    }
     if (!loadNdcClassList(options.ndcClassList, classes, error) || !writeNdcTableFile(options.ndcTableFile, classes, error))
       return false;
   }

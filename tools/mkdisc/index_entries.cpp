@@ -131,14 +131,7 @@ Script scriptOf(const std::string& text, std::size_t i, std::size_t& length) {
 }
 
 void cutAtCharacter(std::string& key, std::size_t limit) {
-  if (key.size() <= limit) return;
-  std::size_t end = 0;
-  while (end < key.size()) {
-    const std::size_t step = cp932::isLeadByte(static_cast<unsigned char>(key[end])) ? 2 : 1;
-    if (end + step > limit) break;
-    end += step;
-  }
-  key.resize(end);
+  if (key.size() > limit) key = cp932::cutAtBoundary(key, limit);
 }
 
 std::string packedYear4(int year) {

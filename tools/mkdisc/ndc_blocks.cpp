@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "engine/disc_format.h"
 #include "engine/ndc_format.h"
@@ -58,7 +59,13 @@ bool loadNdcClassList(const std::string& path, std::vector<NdcClass>& classes, s
 bool buildNdcBlocks(const std::vector<NdcClass>& classes, NdcBlocks& blocks, std::string& error) {
   for (int d = 0; d < 4; ++d)
     blocks.levels[d].assign(static_cast<std::size_t>(talvo::ndc_table::blocksOfLevel(d)), std::string());
+  std::set<std::string> seen;
   for (const NdcClass& entry : classes) {
+    // A class listed twice would be shown twice in the look-up list.
+    if (!seen.insert(entry.number).second) {
+      error = "the class number \"" + entry.number + "\" is listed twice";
+      return false;
+    }
     const bool subdivision = entry.number.size() > 3;
     const int d = subdivision ? 3 : static_cast<int>(entry.number.size()) - 1;
     const std::string prefix = entry.number.substr(0, static_cast<std::size_t>(d));

@@ -235,7 +235,8 @@ int showHits(const Options& options, long hits) {
     }
   }
   std::vector<char> buffer(std::max(TALVO_RECORD_TEXT_MAX, TALVO_LIST_LINE_MAX));
-  const long last = std::min(hits, options.first + options.count - 1);
+  // Bounded by the hits before adding, so a huge --count cannot overflow.
+  const long last = options.count > hits - options.first ? hits : options.first + options.count - 1;
   int status = 0;
   for (long hit = options.first; hit <= last; ++hit) {
     if (options.records || download != nullptr) {
