@@ -67,15 +67,20 @@ CrossTarget locateCrossHit(Context& ctx, int record) {
     target.found = target.address > 0;
     return target;
   }
+  // A record named by its address: the first entry, in hit order, whose record lives at that
+  // address decides the member. The first member's entries may hold list-file positions, so
+  // their record address is taken from the list line. (Stopping at the first entry of the
+  // first member would read every second-member record from the wrong file.)
   const long wanted = -static_cast<long>(record);
   for (int i = 0; i < count; ++i) {
-    // The first member's hits hold list-file positions; its record is named directly.
-    if (cross.databases[i] == ctx.databases.roles.dvd) {
-      target = {true, true, wanted};
-      return target;
-    }
-    if (secondAddress(i) == wanted) {
-      target = {true, false, wanted};
+    const bool first = cross.databases[i] == ctx.databases.roles.dvd;
+    long address;
+    if (first && ctx.databases.dvdFiles.listFile != nullptr)
+      address = listFileRecordAddress(ctx, ctx.databases.dvdFiles.listFile, cross.addresses[i]);
+    else
+      address = secondAddress(i);
+    if (address == wanted) {
+      target = {true, first, wanted};
       return target;
     }
   }

@@ -117,6 +117,15 @@ def variant_table(folder, root):
     write(folder, 'table', len(table).to_bytes(2, 'big') + table + key)
 
 
+def search_request(folder, root):
+    lines = ['0,"日本$12","芥川$0$アクタガワ－リュウノスケ",,,"913",,,,,,,,,,,,,,,,"1970 1985",3',
+             '1,國學院*大學,,"小説+物語$$小説－物語",出版/,,,"4-10-109205-X"',
+             '-1,"a\\,b$1/2/3",x$99999999999,,,,,,,,,,,,a,jpn,eng,j']
+    for i, line in enumerate(lines):
+        for choice in range(4):
+            write(folder, 'request%d-%d' % (i, choice), bytes([choice]) + line.encode('cp932'))
+
+
 SEEDS = {
     'disc_image': disc_image,
     'csv_codec': csv_codec,
@@ -127,6 +136,7 @@ SEEDS = {
     'search_key': search_key,
     'field_table': field_table,
     'variant_table': variant_table,
+    'search_request': search_request,
 }
 
 

@@ -22,6 +22,7 @@ targets=(
   "search_key 1024"
   "field_table 8192"
   "variant_table 8192"
+  "search_request 4096"
 )
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -181,8 +181,10 @@ TEST_F(RecordDataTest, CrossSearchLinesCarryTheirMemberMarker) {
   const StoredRecordSpec first{{{1, "D1"}, {251, "$Advd"}}, fmt::Layout::B, 1, true};
   const StoredRecordSpec second{{{1, "C1"}, {251, "$Acurrent"}}, fmt::Layout::B, 2, true};
   const long dvd = useRecords({storeRecord(first)}, &ctx.databases.dvdFiles.recordFile, "dvd.hdd")[0];
-  const long current =
-      useRecords({storeRecord(second)}, &ctx.databases.currentEditionFiles.recordFile, "current.hdd")[0];
+  // A record ahead of it puts the current-edition record at an address the DVD file does not use.
+  const StoredRecordSpec filler{{{1, "C0"}, {251, "$Afiller"}}, fmt::Layout::B, 3, true};
+  const long current = useRecords({storeRecord(filler), storeRecord(second)},
+                                  &ctx.databases.currentEditionFiles.recordFile, "current.hdd")[1];
   ctx.databases.table.resize(3);
   ctx.databases.roles = {1, 2, 0, 0, 0, 3};
   ctx.databases.current = 3;
@@ -196,6 +198,10 @@ TEST_F(RecordDataTest, CrossSearchLinesCarryTheirMemberMarker) {
   EXPECT_EQ(ctx.search.cross.secondAddresses, (std::vector<std::int32_t>{static_cast<std::int32_t>(dvd),
                                                                           static_cast<std::int32_t>(current)}));
   EXPECT_EQ(data(2).rfind("001C1\n", 0), 0u);
+  // Named by address, each record comes from its own member's file.
+  EXPECT_EQ(data(-static_cast<int>(current)).rfind("001C1\n", 0), 0u);
+  EXPECT_EQ(data(-static_cast<int>(dvd)).rfind("001D1\n", 0), 0u);
+  EXPECT_EQ(data(-static_cast<int>(current) - 7, 0), "");
   EXPECT_EQ(data(3, 0), "");
   // Record 0 names nothing, even where a record happens to start at address 0.
   {
