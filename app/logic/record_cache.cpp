@@ -328,12 +328,11 @@ void RecordCache::listLine(int n, char* out, std::size_t size) {
   if (static_cast<unsigned char>(slot[0]) == kLongLineMarker) {
     long offset = std::strtol(slot + 1, nullptr, 10);
     if (!longLineFile_ || std::fseek(longLineFile_, offset, SEEK_SET) != 0) return;
-    std::size_t n2 = 0;
+    // One byte past the room tells whether the cut falls inside a two-byte character.
+    std::string read;
     int c;
-    while (n2 + 1 < size && (c = std::fgetc(longLineFile_)) != EOF && c >= 0x20) out[n2++] = static_cast<char>(c);
-    out[n2] = 0;
-    // Never leave a lead byte without its trail byte at the cut.
-    out[boundaryCut(out, n2, n2)] = 0;
+    while (read.size() < size && (c = std::fgetc(longLineFile_)) != EOF && c >= 0x20) read.push_back(static_cast<char>(c));
+    copyTerminated(out, size, read.data(), read.size());
     return;
   }
   copyTerminated(out, size, slot, std::strlen(slot));

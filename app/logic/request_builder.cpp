@@ -43,8 +43,24 @@ const char* const kNoKeyMessage = "検索キーを指定してください";
 
 const char* const kMaterialCodes[4] = {"ABCHIKMT", "L", "E", "GJ"};
 
+// At most limit bytes of whole characters. A text the control already cut may end in a lead
+// byte without its trail byte; that byte is dropped too, or it would swallow the joiner or
+// quote written after it.
+std::string wholeCharacters(const std::string& text, std::size_t limit) {
+  std::string value = cp932::cutAtBoundary(text, limit);
+  std::size_t i = 0;
+  while (i < value.size()) {
+    if (cp932::isLeadByte(static_cast<unsigned char>(value[i])) && i + 1 == value.size()) {
+      value.pop_back();
+      break;
+    }
+    i += cp932::isLeadByte(static_cast<unsigned char>(value[i])) ? 2 : 1;
+  }
+  return value;
+}
+
 // An item text as the screen hands it over: at most 255 bytes, never half a character.
-std::string item(const std::string& text) { return cp932::cutAtBoundary(text, kItemTextMax); }
+std::string item(const std::string& text) { return wholeCharacters(text, kItemTextMax); }
 
 std::string upperCased(const std::string& text) {
   std::string result = text;
@@ -126,7 +142,7 @@ std::string headingValue(const std::string& typed, const LookupSelection& lookup
     std::snprintf(number, sizeof number, "/%ld", lookup.numbers[i]);
     value += number;
   }
-  const std::string display = cp932::cutAtBoundary(lookup.displayText, kDisplayTextMax);
+  const std::string display = wholeCharacters(lookup.displayText, kDisplayTextMax);
   if (!display.empty()) value += "$" + display + "/";
   return value;
 }

@@ -10,6 +10,7 @@
 #include "app/resources/tlwin32_res.h"
 #include "app/screens/application.h"
 #include "platform/paths.h"
+#include "shared/cp932.h"
 
 namespace app {
 
@@ -306,10 +307,14 @@ void placeMainScreen(HWND window) {
 }
 
 std::string controlText(HWND dialog, int id, int limit) {
-  std::string text(static_cast<std::size_t>(limit) + 1, '\0');
-  int length = GetDlgItemTextA(dialog, id, &text[0], limit + 1);
-  text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-  return text;
+  // The whole text is read and then cut: the system cuts a short buffer inside a character.
+  HWND control = GetDlgItem(dialog, id);
+  int length = control ? GetWindowTextLengthA(control) : 0;
+  if (length <= 0) return std::string();
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  int copied = GetWindowTextA(control, &text[0], length + 1);
+  text.resize(copied > 0 ? static_cast<std::size_t>(copied) : 0);
+  return cp932::cutAtBoundary(text, static_cast<std::size_t>(limit));
 }
 
 }  // namespace app

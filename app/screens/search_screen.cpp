@@ -190,11 +190,11 @@ SearchScreenItems screenItems(HWND dialog) {
   items.subject = text(IDC_ROOT_SUBJECT);
   items.publisher = text(IDC_ROOT_PUBLISHER);
   items.authorLookup = state.author;
-  items.authorLookup.displayText = text(IDC_ROOT_AUTHOR_SHOWN).substr(0, kDisplayTextMax);
+  items.authorLookup.displayText = text(IDC_ROOT_AUTHOR_SHOWN);
   items.subjectLookup = state.subject;
-  items.subjectLookup.displayText = text(IDC_ROOT_SUBJECT_SHOWN).substr(0, kDisplayTextMax);
+  items.subjectLookup.displayText = text(IDC_ROOT_SUBJECT_SHOWN);
   items.publisherLookup = state.publisher;
-  items.publisherLookup.displayText = text(IDC_ROOT_PUBLISHER_SHOWN).substr(0, kDisplayTextMax);
+  items.publisherLookup.displayText = text(IDC_ROOT_PUBLISHER_SHOWN);
   items.ndc = text(IDC_ROOT_NDC);
   items.ndlClass = text(IDC_ROOT_NDL_CLASS);
   items.isbn = text(IDC_ROOT_ISBN);

@@ -258,7 +258,11 @@ std::vector<std::string> splitKinds(const std::string& kinds) {
 bool identifyDataPath(Context& ctx, const std::string& dataPath, unsigned char* sector) {
   const std::size_t nameStart = namePartStart(dataPath);
   if (nameStart == std::string::npos) return false;
-  const std::string name = dataPath.substr(nameStart);
+  // The kind is compared upper-cased, as opening the database does: a configured path typed
+  // in lower case names the same files on Windows and must choose the same header file.
+  std::string directory;
+  std::string name;
+  splitDataPath(dataPath, directory, name);
   std::FILE* file = std::fopen(dataPath.c_str(), "rb");
   if (file == nullptr) return false;
   if (!hasPrefix(name, "TALVODV") && !hasPrefix(name, "TALVOCR") && name != "VTALVO") {

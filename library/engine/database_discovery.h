@@ -18,7 +18,8 @@ constexpr const char* kCrossKind = "TLALL";
 constexpr const char* kCrossDisplayName = "TALVO 横断検索";
 
 // Reads the identification header of a data path into sector (2048 bytes): the file itself
-// for kinds beginning with TALVODV or TALVOCR and for VTALVO, else CATALOG beside it (the
+// for kinds beginning with TALVODV or TALVOCR and for VTALVO (the name part compared
+// upper-cased), else CATALOG beside it (the
 // data path itself must open as well). False when the path has no name part, a file cannot
 // be opened, or fewer than 2048 bytes can be read.
 bool identifyDataPath(Context& ctx, const std::string& dataPath, unsigned char* sector);

@@ -59,7 +59,8 @@ void setUpFilters(Context& ctx, const SearchRequest& request) {
   filters.textLanguage[0] = filters.originalLanguage[0] = 0;
   filters.materialMask = 0;
   if (const char* material = request.item(kRequestMaterial)) {
-    for (const char* c = material; *c; ++c) {
+    // Step by character: the second byte of a double-byte character can look like a letter.
+    for (const char* c = material; *c; c += cp932::characterLength(c)) {
       const int letter = std::toupper(static_cast<unsigned char>(*c));
       if (letter >= 'A' && letter <= 'Z' && static_cast<unsigned char>(*c) < 0x80) {
         filters.materialTable[letter - 0x40] = true;

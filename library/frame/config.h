@@ -89,6 +89,7 @@ void loadConfiguration(Context& context);
 void rereadEnvironment(Context& context);
 
 // Reads [Env] CRLF, NDLGAI and JP1998 again; called at every successful database selection.
+// An unset NDLGAI (99) reads as 2 once the external-character table has been loaded.
 void rereadSelectionKeys(Context& context);
 
 // Reads [Env] StdTALVO and QMASEL into the config; called when the status window is created.

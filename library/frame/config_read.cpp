@@ -127,6 +127,9 @@ void rereadSelectionKeys(Context& context) {
   Config& config = context.config;
   config.crlf = readInt(context, "Env", "CRLF", 0);
   config.ndlGai = readInt(context, "Env", "NDLGAI", 99);
+  // Once a disc start-up has loaded the external-character table, an unset level stands for 2;
+  // reading the key again at a later selection must not bring the unset value back.
+  if (config.ndlGai == 99 && context.conversion.tableLoaded) config.ndlGai = 2;
   config.jp1998 = readInt(context, "Env", "JP1998", 0);
 }
 

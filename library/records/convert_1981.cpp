@@ -74,7 +74,9 @@ class Converter1981 {
     } else if ((tag >= 551 && tag <= 559) || (tag >= 591 && tag <= 599)) {
       writeNormalizedIfAny(REC_linkedTitles(convert::parseField(text, convert::kValueLimit)));
     } else if (tag == 581) {
-      writeNormalizedIfAny(REC_seriesTitles(convert::parseField(text, convert::kValueLimit)));
+      // The 580 line keeps its characters as they are, unlike the linked titles.
+      std::string series = REC_seriesTitles(convert::parseField(text, convert::kValueLimit));
+      if (!series.empty()) destination_.writeLine(series);
     } else if (tag == 650 || tag == 658 || tag == 751 || (tag >= 791 && tag <= 799)) {
       writeNormalizedIfAny(REC_nameGroups(convert::parseField(text, convert::kValueLimit)));
     } else if (tag == 677) {

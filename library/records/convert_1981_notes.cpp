@@ -160,7 +160,7 @@ std::string REC_contentsNote(const std::string& line, long long recordKey) {
 
   std::vector<std::string> kept;
   for (std::string& item : items) {
-    if (item.empty()) continue;
+    if (item.empty()) continue;  // an empty subfield is no item and gets no stray period
     if (!(endsWith(item, ')') && recordKey < kKeyParenthesesKeepNoPeriod) && !endsWith(item, '.')) {
       item.push_back('.');
       anyBreak = true;

@@ -24,6 +24,7 @@ namespace {
 // Room for one record decoded into lines (body, tags, line ends, rewrites).
 constexpr std::size_t kDecodedLinesSize = 262144;
 constexpr std::size_t kLineMax = TALVO_LIST_LINE_MAX - 1;
+constexpr std::size_t kMaxListFileName = 255;
 
 // Collects the lines of one call and sends them to the file or keeps them for the buffer.
 class ListOutput {
@@ -191,7 +192,9 @@ int resultList(Context& ctx, char* request) {
   const std::string text(request);
   const long first = csvNumber(text, 0);
   const long count = csvNumber(text, 1);
-  std::string fileName = csvField(text, 2, 255);
+  std::string fileName = csvField(text, 2);
+  // Cutting a longer name would write to a file the caller never named.
+  if (fileName.size() > kMaxListFileName) return kListOutputFailed;
 
   std::FILE* file = nullptr;
   if (!fileName.empty()) {

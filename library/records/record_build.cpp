@@ -61,7 +61,18 @@ class LineSink {
   void put(int tag, std::string& line) {
     line += lineEnd_;
     char* start = out_.append(line, mode_ == Mode::Lines ? 1 : 0);
-    if (start == nullptr || table_ == nullptr) return;
+    if (start == nullptr) return;
+    if (table_ != nullptr) note(tag, start);
+    if (mode_ == Mode::Lines) out_.appendTerminator();
+  }
+
+  void put(int tag, const char* text) {
+    std::string line(text);
+    put(tag, line);
+  }
+
+  // Gives the first line of each wanted tag to its table row.
+  void note(int tag, char* start) {
     int matched = tag;
     if (matchSeriesAs280_ && (tag == 281 || tag == 581)) matched = tag - 1;
     while (table_[cursor_].tag != -1 && table_[cursor_].tag < matched) ++cursor_;
@@ -69,12 +80,6 @@ class LineSink {
       table_[cursor_].line = start;
       ++cursor_;
     }
-    if (mode_ == Mode::Lines) out_.appendTerminator();
-  }
-
-  void put(int tag, const char* text) {
-    std::string line(text);
-    put(tag, line);
   }
 
   void finish() {

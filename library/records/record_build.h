@@ -69,8 +69,8 @@ int REC_build(RecordState& state, const RecordSource& source, long address, Text
 
 // The list variant: every line ends with "\n" and a NUL, an empty string ends the record,
 // tag 980 is kept, the alternate form is never taken, and the rows of table (ascending tags,
-// ended by tag -1) receive the first line of their tag. A table asking for 280 also matches
-// 281 as 280 and 581 as 580.
+// ended by tag -1; null for none) receive the first line of their tag. A table asking for
+// 280 also matches 281 as 280 and 581 as 580.
 int REC_buildLines(RecordState& state, const RecordSource& source, long address, TextBuffer& out,
                    LineTableRow* table);
 

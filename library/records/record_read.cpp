@@ -2,6 +2,7 @@
 #include "records/record_read.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,9 @@ namespace talvo {
 namespace {
 
 constexpr const char* kNoRecordFileText = "CD-ROM ﾌｧｲﾙがｵｰﾌﾟﾝされていません";
+
+// Record text ends its lines with CR LF only for [Env] CRLF=1 (list lines take any non-zero).
+bool recordTextCrlf(const Context& ctx) { return ctx.config.crlf == 1; }
 
 bool isCrossDatabase(const Context& ctx) {
   return ctx.databases.roles.cross > 0 && ctx.databases.current == ctx.databases.roles.cross;
@@ -55,7 +59,9 @@ CrossTarget locateCrossHit(Context& ctx, int record) {
     return static_cast<long>(cross.secondAddresses[i]);
   };
   CrossTarget target;
-  if (record == 0) return target;  // names neither a hit nor a record
+  // 0 names neither a hit nor a record; the most negative number has no address to name
+  // (its absolute value does not fit where long is 32 bits).
+  if (record == 0 || record == INT_MIN) return target;
   if (record > 0) {
     const int i = record - 1;
     if (i >= count) return target;
@@ -97,14 +103,14 @@ int readCrossRecord(Context& ctx, int record, TextBuffer& out) {
     return -1;
   }
   std::FILE* previous = selectRecordFile(ctx, file);
-  const int result = REC_read(ctx, target.address, out, ctx.config.crlf != 0, true);
+  const int result = REC_read(ctx, target.address, out, recordTextCrlf(ctx), true);
   selectRecordFile(ctx, previous);
   return result;
 }
 
 // The record address of a disc hit; 0 when the hit number names none.
 long discHitAddress(Context& ctx, int record) {
-  if (record < 0) return -static_cast<long>(record);
+  if (record < 0) return record == INT_MIN ? 0 : -static_cast<long>(record);
   const long hit = hitAddress(ctx.search, record);
   if (hit == 0) return 0;
   if (ctx.databases.selectedListFile != nullptr)
@@ -189,7 +195,7 @@ int recordData(Context& ctx, int record, char* buffer) {
     result = readCrossRecord(ctx, record, out);
   } else {
     const long address = discHitAddress(ctx, record);
-    if (address > 0) result = REC_read(ctx, address, out, ctx.config.crlf != 0);
+    if (address > 0) result = REC_read(ctx, address, out, recordTextCrlf(ctx));
   }
 
   if (result == 0 && convert) {

@@ -59,8 +59,11 @@ TEST_F(RecordCacheTest, StartCreatesBothTemporaryFilesAndFinishDeletesThem) {
 
 TEST_F(RecordCacheTest, LineOf255BytesStaysInSlotAnd256GoesToLongLineFile) {
   std::string fits = lineOfLength(255, 11), tooLong = lineOfLength(256, 22), longer = lineOfLength(900, 33);
-  fakeLibrary().listLines = {fits, tooLong, longer};
-  ASSERT_EQ(cache_.allocateListLines(3).slots, 3);
+  std::string kanji = " \"";
+  for (int i = 0; i < 200; ++i) kanji += "漢";
+  kanji += "\"";
+  fakeLibrary().listLines = {fits, tooLong, longer, kanji};
+  ASSERT_EQ(cache_.allocateListLines(4).slots, 4);
 
   EXPECT_EQ(cache_.listLine(0), fits);
   EXPECT_EQ(app_test::fileContent(cache_.longLinePath()), "");
@@ -78,7 +81,11 @@ TEST_F(RecordCacheTest, LineOf255BytesStaysInSlotAnd256GoesToLongLineFile) {
   char small[10];
   cache_.listLine(2, small, sizeof small);
   EXPECT_EQ(std::string(small), longer.substr(0, 9));
-  EXPECT_EQ(cache_.listLine(3), "");
+  // ... that never ends inside a two-byte character.
+  cache_.listLine(3, small, sizeof small);
+  EXPECT_EQ(std::string(small), kanji.substr(0, 8));
+  EXPECT_EQ(cache_.listLine(3), kanji);
+  EXPECT_EQ(cache_.listLine(4), "");
 }
 
 TEST_F(RecordCacheTest, LongLineIsCutToItsSlotWithoutTheLongLineFile) {

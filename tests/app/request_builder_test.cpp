@@ -305,6 +305,23 @@ TEST(RequestBuilder, TextsAreCutAtCharacterBoundaries) {
   EXPECT_EQ(built.recorder.field(2), "b$1$" + std::string(128, 'd') + "/");
 }
 
+// A control that cut its text inside a character hands over a lone lead byte at the end; left
+// in place it would take the joiner after it ("*", "$", "/") as its trail byte.
+TEST(RequestBuilder, LoneLeadByteAtTheEndIsDropped) {
+  SearchScreenItems items;
+  std::string kanji;
+  for (int i = 0; i < 127; ++i) kanji += "漢";
+  items.keyword1 = kanji + "\x8a";
+  items.keyword2 = "いぬ";
+  items.author = kanji + "\x8a";
+  items.authorLookup.numbers = {3};
+  items.authorLookup.displayText = "漱石\x8a";
+  const Built built = build(items);
+  ASSERT_EQ(built.outcome.result, 2);
+  EXPECT_EQ(built.recorder.field(13), kanji + "*いぬ");
+  EXPECT_EQ(built.recorder.field(2), kanji + "$3$漱石/");
+}
+
 // With the library's own CSV writers the request is one line that the search reads back.
 TEST(RequestBuilder, WritesTheLineWithTheLibraryCodec) {
   CsvWriters csv;

@@ -455,6 +455,11 @@ int scenarioSession(int argc, char** argv) {
   press(search, 34);
   Sleep(300);
   for (const auto& item : items) setText(search, item.first, item.second.c_str());
+  // The author display field takes no part in this search; its 256 bytes are kept as 255 bytes
+  // at most, cut between two characters.
+  std::string longShown;
+  for (int i = 0; i < 128; ++i) longShown += "漢";
+  setText(search, 12, longShown.c_str());
   press(search, 39);
   HWND listScreen = waitForList(60000);
   check(listScreen != nullptr, "result list reached");
@@ -492,6 +497,8 @@ int scenarioSession(int argc, char** argv) {
     bool kept = search != nullptr;
     for (const auto& item : items) kept = kept && windowText(GetDlgItem(search, item.first)) == item.second;
     check(kept, "search screen keeps the search items");
+    check(search && windowText(GetDlgItem(search, 12)) == longShown.substr(0, 254),
+          "a kept text longer than 255 bytes is cut between characters");
   }
   if (!search) return failures;
 

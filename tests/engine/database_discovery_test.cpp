@@ -167,6 +167,27 @@ TEST_F(Discovery, TwoRevisionTwoEntriesLeaveNoCurrentEditionRole) {
   EXPECT_EQ(extendedFlagList(ctx.databases), "1,0");
 }
 
+TEST_F(Discovery, UnsetExternalCharacterLevelStaysTwoAfterTheScanLoadedTheTable) {
+  const std::string d = drive('D');
+  ownDisc(d, "TALVOCR", "Current");
+  mapDrives(driveEntry('D', "cdrom"));
+  ctx.frame.cdromWebMode = true;  // no DVD entry: the table is not loaded, 99 stays unset
+  ASSERT_EQ(startDatabases(ctx, nullptr, 0), 1);
+  EXPECT_EQ(ctx.config.ndlGai, 99);
+
+  ctx.frame.cdromWebMode = false;
+  const std::string dvd = folder + "dvd/";
+  disctest::makeFolder(dvd);
+  ownDisc(dvd, "TALVODV", "DVD");
+  disctest::writeFile(dvd + "TALVODV.hdd", Bytes(4096, 0));
+  ctx.config.dvdPath = dvd + "TALVODV";
+  ASSERT_EQ(startDatabases(ctx, nullptr, 0), 3);
+  EXPECT_EQ(ctx.config.ndlGai, 2);
+  // Selecting reads the key again; the unset value keeps standing for 2.
+  EXPECT_EQ(selectDatabase(ctx, 2), 2);
+  EXPECT_EQ(ctx.config.ndlGai, 2);
+}
+
 TEST_F(Discovery, ShortIdentificationFileDoesNotIdentifyAndBlankNamesStillCount) {
   const std::string d = drive('D'), e = drive('E');
   disctest::writeFile(d + "TALVOCR", Bytes(2047, 0x41));
@@ -180,6 +201,9 @@ TEST_F(Discovery, ShortIdentificationFileDoesNotIdentifyAndBlankNamesStillCount)
   unsigned char sector[2048];
   EXPECT_FALSE(identifyDataPath(ctx, "TALVOCR", sector));  // no directory part
   EXPECT_FALSE(identifyDataPath(ctx, d + "TALVOCR", sector));
+  // A configured path typed in lower case still reads the kind's own header, as opening does.
+  disctest::writeFile(e + "talvodv", disctest::identificationHeader("Lower"));
+  EXPECT_TRUE(identifyDataPath(ctx, e + "talvodv", sector));
 }
 
 TEST_F(Discovery, ListBufferHoldsOnlyWholeEntries) {
@@ -289,6 +313,24 @@ TEST_F(Discovery, FailedPreparationEntersTheFailedStateUntilTheNextScan) {
   EXPECT_EQ(ctx.databases.current, 1);
   EXPECT_EQ(closeDatabases(ctx), 0);
   EXPECT_EQ(currentDisc(ctx), nullptr);
+}
+
+TEST_F(Discovery, StatCopiesTheInformationTextAndReportsWebOnlyMode) {
+  ctx.frame.informationText = "Version text\n";
+  struct Case {
+    bool webRead;
+    int modeAtLoad, webMode, expected;
+  } cases[] = {{false, 0, 1, 0}, {false, 2, 1, 1}, {false, 1, 2, 0}, {true, 0, 2, 1}, {true, 2, 1, 0}};
+  for (const Case& c : cases) {
+    ctx.config.webModeAtLoad = c.modeAtLoad;
+    ctx.config.web.read = c.webRead;
+    ctx.config.web.mode = c.webMode;
+    char information[64];
+    std::memset(information, 'x', sizeof information);
+    EXPECT_EQ(databaseStat(ctx, information), c.expected) << c.webRead << c.modeAtLoad << c.webMode;
+    EXPECT_STREQ(information, "Version text\n");
+    EXPECT_EQ(databaseStat(ctx, nullptr), c.expected);
+  }
 }
 
 TEST_F(Discovery, NothingFoundLeavesTheCurrentDatabaseAlone) {

@@ -157,6 +157,7 @@ TEST_F(SearchItems, FiltersRestrictPostings) {
   const ItemCase cases[] = {
       {"0,\"の\",,,,,,,,,,,,,,\"E\"", {4}},             // material letters
       {"0,\"の\",,,,,,,,,,,,,,\"ab\"", {1, 2, 3, 5}},
+      {"0,\"の\",,,,,,,,,,,,,,\"アE\"", {4}},         // the second byte of ア is no letter A
       {"0,\"の\",,,,,,,,,,,,,,,,,\"1\"", {3}},          // children
       {"0,\"の\",,,,,,,,,,,,,,,,,\"0\"", {1, 2, 4, 5}},
       {"0,\"の\",,,,,,,,,,,,,,,\"eng\"", {4}},          // text language

@@ -137,7 +137,7 @@ TEST(Conversion1981, LineRules) {
       {"551$Aタイトル$B251A1$Dabc", "551$Aﾀｲﾄﾙ$B251$Dabc"},
       {"551$Aタイトル$B252A1$Aベツ$B251B1", ""},
       {"551$Aタイトル$B99999999999999999999A1", ""},  // oversized link number
-      {"581$Aシリーズ$B281A$D3", "580$Aｼﾘ-ｽﾞ$B280$D3"},  // ー after a narrow kana narrows
+      {"581$Aシリーズ$B281A$D3", "580$Aシリーズ$B280$D3"},  // the 580 line is not normalised
       {"581$Aシリーズ$B281B", ""},
       {"650$A件名$Xｹﾝﾒｲ$B補足$3abcd$Dx", "650$A件名$Xｹﾝﾒｲ$B補足"},
       {"751$Aトウキョウ$X*", "751$Aﾄｳｷｮｳ$XToukyou"},
@@ -200,6 +200,7 @@ TEST(Conversion1981, ContentsNotes) {
       {"98000001", "377$Aa.$Ab.", "377$Aa. b."},                             // key above 198,000,000
       {"12345678", "377$Aa／b//c;d.", "377$Aa bc d."},                      // "//" after "／": break
       {"99999999999999999999999", "377$Aa.$Ab.", "377$Aa. b."},            // oversized number saturates
+      {"12345678", "377$Aa$A$Ab", "377$Aa. b."},                           // empty subfield: no item
   };
   for (const auto& c : cases) {
     Lines out = convert({std::string("001") + c.number, c.input}, choose(1981));

@@ -43,11 +43,18 @@ class RecordBuildTest : public ::testing::Test {
   MemoryRecordFile file;
 };
 
-TEST_F(RecordBuildTest, Generation1981PassesThroughWithoutTag980) {
-  const long address = file.append(storeRecord({{{1, "JP000001"}, {245, "$Aタイトル$Fだれか"}, {980, "$Alocal"}}}));
+TEST_F(RecordBuildTest, OlderGenerationsPassThroughWithoutTag980) {
+  // Fields the generation-2006 rules would rewrite stay as stored; nothing is synthesised.
+  const long address = file.append(storeRecord({{{1, "12345678"}, {100, "$A1999*"}, {101, "$A*"},
+                                                 {245, "$Aタイトル$Fだれか"}, {561, "$B*"}, {980, "$Alocal"}}}));
   const Built built = build(sourceFor(), address);
   ASSERT_EQ(built.result, 0);
-  EXPECT_EQ(splitLines(built.text), (Lines{"001JP000001", "245$Aタイトル$Fだれか"}));
+  EXPECT_EQ(splitLines(built.text),
+            (Lines{"00112345678", "100$A1999*", "101$A*", "245$Aタイトル$Fだれか", "561$B*"}));
+
+  const long address2002 = file.append(storeRecord({{{1, "12345678"}, {101, "$A*"}, {245, "$Ax"}, {801, "$Ay"}}}));
+  EXPECT_EQ(splitLines(build(sourceFor(), address2002).text),
+            (Lines{"00112345678", "101$A*", "245$Ax", "801$Ay"}));
 }
 
 TEST_F(RecordBuildTest, Generation2006SynthesisesJpNumberAnd102AtTheirTagPositions) {
@@ -194,6 +201,11 @@ TEST_F(RecordBuildTest, ListVariantFillsTheLineTableAndKeepsTag980) {
   EXPECT_STREQ(table[1].line, "281$As\n");
   EXPECT_STREQ(table[2].line, "581$Al\n");
   EXPECT_STREQ(table[3].line, "980$Am\n");
+
+  // Without a line table the lines are still separate strings.
+  TextBuffer plain(buffer.data(), buffer.size());
+  ASSERT_EQ(REC_buildLines(state, sourceFor(), address, plain, nullptr), 0);
+  EXPECT_EQ(separateLines(buffer.data()).size(), 6u);
 }
 
 TEST_F(RecordBuildTest, ListVariantNotesSynthesisedLinesAndNeverWritesCarriageReturns) {

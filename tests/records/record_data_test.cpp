@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -83,8 +84,11 @@ TEST_F(RecordDataTest, HitNumberAndRecordAddressGiveTheRecord) {
   EXPECT_EQ(data(-static_cast<int>(addresses[0])), "001A1\n251$A一\n");
   ctx.config.crlf = 1;
   EXPECT_EQ(data(1), "001A1\r\n251$A一\r\n");
+  ctx.config.crlf = 2;  // only 1 asks for CR LF in record text
+  EXPECT_EQ(data(1), "001A1\n251$A一\n");
   EXPECT_EQ(data(0, 0), "");
   EXPECT_EQ(data(3, 0), "");
+  EXPECT_EQ(data(INT_MIN, 0), "");
   ctx.databases.current = -1;
   std::vector<char> untouched(8, 'x');
   EXPECT_EQ(recordData(ctx, 1, untouched.data()), 0);
@@ -133,6 +137,13 @@ TEST_F(RecordDataTest, ListLinesIntoTheBufferOrIntoAFile) {
   EXPECT_EQ(content, a + ",\"一\",\r\n" + b + ",\"二\",\r\n");
 
   list("1,1," + directory + "/missing/x.txt", kListOutputFailed);
+  // A name longer than 255 bytes is refused rather than cut to a name nobody gave.
+  const std::string longName = std::string(252, 'n') + ".txt";
+  std::remove((directory + "/" + longName.substr(0, 255)).c_str());
+  list("1,1," + longName, kListOutputFailed);
+  EXPECT_FALSE(std::ifstream(directory + "/" + longName.substr(0, 255)).good());
+  list("1,1," + longName.substr(1), 1);
+  EXPECT_TRUE(std::ifstream(directory + "/" + longName.substr(1)).good());
   EXPECT_EQ(resultList(ctx, nullptr), kListNullArgument);
   ctx.databases.current = 0;
   list("1,1", 0);

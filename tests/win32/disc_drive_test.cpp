@@ -139,6 +139,15 @@ TEST_F(WineDrive, DvdModeFindsTheConfiguredPathsAndAddsTheCrossEntry) {
   EXPECT_EQ(ctx.databases.currentDataPath, folder + "dvd\\TALVODV");
 }
 
+TEST_F(WineDrive, ConfiguredPathInLowerCaseNamesTheSameDisc) {
+  talvo::Context& ctx = talvo::processContext();
+  ctx.config.dvdPath = folder + "dvd\\talvodv";  // the DVD is on no drive the scan visits
+  char list[TALVO_DATABASE_LIST_MAX];
+  ASSERT_EQ(TL_Open(list) & 0xFFFF, 3);
+  EXPECT_EQ(ctx.databases.table[0].location, folder + "dvd\\talvodv");
+  EXPECT_EQ(ctx.databases.roles.dvd, 1);
+}
+
 TEST_F(WineDrive, DvdModeScansTheCdromDriveForTheKindsOfEmptySlots) {
   talvo::Context& ctx = talvo::processContext();
   ctx.config.dvdPath = folder + "dvd\\TALVODV";
