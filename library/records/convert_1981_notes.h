@@ -1,4 +1,4 @@
-// Parts of the 1981-compatible conversion: the note table of 350, contents notes (377) and
+// Pieces of the 1981-compatible conversion: the note table of 350, contents notes (377) and
 // the grouped re-emission of linked titles, series titles and names.
 #pragma once
 

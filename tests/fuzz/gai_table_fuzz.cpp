@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "records/convert.h"
 #include "records/gai_table.h"
 #include "shared/cp932.h"
@@ -23,20 +24,9 @@ namespace {
 
 using namespace talvo;
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzzsupport::require;
 
-const ConversionState& projectTable() {
-  static const ConversionState state = [] {
-    ConversionState loaded;
-    std::FILE* file = std::fopen(TALVO_SOURCE_DIR "/data/ndlgai.txt", "r");
-    GAI_loadStream(loaded, file);
-    if (file) std::fclose(file);
-    return loaded;
-  }();
-  return state;
-}
+const ConversionState& projectTable() { return fuzzsupport::shippedExternalTable(); }
 
 void checkTable(const ConversionState& state) {
   require(state.tableLoaded);

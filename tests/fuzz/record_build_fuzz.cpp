@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "records/convert.h"
 #include "records/gai_table.h"
 #include "records/record_build.h"
@@ -22,20 +23,9 @@ namespace {
 
 using namespace talvo;
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzzsupport::require;
 
-const ConversionState& externalTable() {
-  static const ConversionState state = [] {
-    ConversionState loaded;
-    std::FILE* file = std::fopen(TALVO_SOURCE_DIR "/data/ndlgai.txt", "r");
-    GAI_loadStream(loaded, file);
-    if (file) std::fclose(file);
-    return loaded;
-  }();
-  return state;
-}
+const ConversionState& externalTable() { return fuzzsupport::shippedExternalTable(); }
 
 bool startsWithTag(const char* line) {
   return line[0] >= '0' && line[0] <= '9' && line[1] >= '0' && line[1] <= '9' && line[2] >= '0' && line[2] <= '9';

@@ -195,7 +195,7 @@ TEST(Conversion1981, ContentsNotes) {
       {"12345678", "377$Aitem one$Aitem two", "377$Aitem one. item two."},
       {"12345678", "377$Aone.", "377$Aone."},
       {"12345678", "377$APart(1)$APart(2)", "377$APart(1)$APart(2)"},       // old key: no periods
-      {"80000000", "377$APart(1)$APart(2)", "377$APart(1). Part(2)."},      // key above 176,999,999
+      {"80000000", "377$AVol(1)$AVol(2)", "377$AVol(1). Vol(2)."},      // key above 176,999,999
       {"12345678", "377$A内容:a.$A内容:b.", "377$A内容：a.$Ab."},          // no break: $A each
       {"98000001", "377$Aa.$Ab.", "377$Aa. b."},                             // key above 198,000,000
       {"12345678", "377$Aa／b//c;d.", "377$Aa bc d."},                      // "//" after "／": break

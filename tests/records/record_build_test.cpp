@@ -11,7 +11,7 @@ namespace talvo {
 namespace {
 
 using testing::MemoryRecordFile;
-using testing::StoredRecordSpec;
+using testing::StoredRecordPlan;
 using testing::separateLines;
 using testing::splitLines;
 using testing::storeRecord;
@@ -68,8 +68,8 @@ TEST_F(RecordBuildTest, Generation2006SynthesisesJpNumberAnd102AtTheirTagPositio
 }
 
 TEST_F(RecordBuildTest, Generation2006WithoutLeading001TakesTheTrailerNumber) {
-  StoredRecordSpec spec{{{5, "x"}, {245, "$A本"}}, fmt::Layout::B, 87654321, true};
-  const long address = file.append(storeRecord(spec));
+  StoredRecordPlan plan{{{5, "x"}, {245, "$A本"}}, fmt::Layout::B, 87654321, true};
+  const long address = file.append(storeRecord(plan));
   state.inverted = true;
   const Built built = build(sourceFor(fmt::Layout::B), address);
   ASSERT_EQ(built.result, 0);

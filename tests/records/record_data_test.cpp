@@ -19,7 +19,7 @@ namespace talvo {
 namespace {
 
 using testing::MemoryRecordFile;
-using testing::StoredRecordSpec;
+using testing::StoredRecordPlan;
 using testing::storeRecord;
 namespace fmt = record_format;
 
@@ -189,11 +189,11 @@ TEST_F(RecordDataTest, ListFileBranchCutsLinesAndNamesTheRecord) {
 }
 
 TEST_F(RecordDataTest, CrossSearchLinesCarryTheirMemberMarker) {
-  const StoredRecordSpec first{{{1, "D1"}, {251, "$Advd"}}, fmt::Layout::B, 1, true};
-  const StoredRecordSpec second{{{1, "C1"}, {251, "$Acurrent"}}, fmt::Layout::B, 2, true};
+  const StoredRecordPlan first{{{1, "D1"}, {251, "$Advd"}}, fmt::Layout::B, 1, true};
+  const StoredRecordPlan second{{{1, "C1"}, {251, "$Acurrent"}}, fmt::Layout::B, 2, true};
   const long dvd = useRecords({storeRecord(first)}, &ctx.databases.dvdFiles.recordFile, "dvd.hdd")[0];
   // A record ahead of it puts the current-edition record at an address the DVD file does not use.
-  const StoredRecordSpec filler{{{1, "C0"}, {251, "$Afiller"}}, fmt::Layout::B, 3, true};
+  const StoredRecordPlan filler{{{1, "C0"}, {251, "$Afiller"}}, fmt::Layout::B, 3, true};
   const long current = useRecords({storeRecord(filler), storeRecord(second)},
                                   &ctx.databases.currentEditionFiles.recordFile, "current.hdd")[1];
   ctx.databases.table.resize(3);

@@ -7,24 +7,24 @@ namespace talvo::testing {
 
 namespace fmt = record_format;
 
-std::vector<unsigned char> storeRecord(const StoredRecordSpec& spec) {
+std::vector<unsigned char> storeRecord(const StoredRecordPlan& plan) {
   std::vector<unsigned char> body;
-  const unsigned count = static_cast<unsigned>(spec.fields.size());
-  body.push_back(spec.layout == fmt::Layout::A ? static_cast<unsigned char>(count) : 0);
-  for (const StoredField& field : spec.fields) {
+  const unsigned count = static_cast<unsigned>(plan.fields.size());
+  body.push_back(plan.layout == fmt::Layout::A ? static_cast<unsigned char>(count) : 0);
+  for (const StoredField& field : plan.fields) {
     unsigned char entry[4];
     fmt::encodeTag(field.tag, entry);
     fmt::writeBigEndian16(static_cast<unsigned>(field.content.size()), entry + 2);
     body.insert(body.end(), entry, entry + 4);
   }
   const std::size_t dataStart = body.size();
-  for (const StoredField& field : spec.fields) body.insert(body.end(), field.content.begin(), field.content.end());
-  if (spec.inverted)
+  for (const StoredField& field : plan.fields) body.insert(body.end(), field.content.begin(), field.content.end());
+  if (plan.inverted)
     for (std::size_t i = dataStart; i < body.size(); ++i) body[i] = static_cast<unsigned char>(~body[i]);
   unsigned char number[4];
-  fmt::encodeRecordNumber(spec.recordNumber, number);
+  fmt::encodeRecordNumber(plan.recordNumber, number);
   body.insert(body.end(), number, number + 4);
-  if (spec.layout == fmt::Layout::B) {
+  if (plan.layout == fmt::Layout::B) {
     unsigned char trailer[2];
     fmt::writeBigEndian16(count, trailer);
     body.insert(body.end(), trailer, trailer + 2);

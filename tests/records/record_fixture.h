@@ -14,7 +14,7 @@ struct StoredField {
   std::string content;
 };
 
-struct StoredRecordSpec {
+struct StoredRecordPlan {
   std::vector<StoredField> fields;
   record_format::Layout layout = record_format::Layout::A;
   long recordNumber = 0;
@@ -22,7 +22,7 @@ struct StoredRecordSpec {
 };
 
 // The record's bytes: length word, body (count/directory/data/trailers).
-std::vector<unsigned char> storeRecord(const StoredRecordSpec& spec);
+std::vector<unsigned char> storeRecord(const StoredRecordPlan& plan);
 
 // A record file in memory: records appended back to back; addresses are byte offsets.
 class MemoryRecordFile {
