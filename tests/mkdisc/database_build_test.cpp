@@ -195,7 +195,7 @@ TEST(BuiltDatabase, ExtendedSlotsLiveInTheExtensionFileWithTheirFlag) {
   const int keyLength = static_cast<unsigned char>(extension[leaf]);
   const int subLength = static_cast<unsigned char>(extension[leaf + 1]);
   const std::size_t tail = leaf + 2 + keyLength + subLength;
-  EXPECT_EQ(number3(extension, tail), 1u);                    // heading number 1
+  EXPECT_EQ(number3(extension, tail), 2u);                    // heading number 2 (the publisher took 1)
   EXPECT_EQ(extension.substr(tail + 3, 2), bytes({0, 2}));    // both books
   EXPECT_EQ(extension.substr(tail + 5, 5), bytes({0, 0, 2, 0, 1}));  // first posting at .EXZ position 0
   EXPECT_EQ(static_cast<unsigned char>(postings[0]), 0x13);
@@ -240,8 +240,9 @@ TEST(BuiltDatabase, OrderTablesListHeadingNumbersMostUsedFirst) {
   const std::size_t authors = blockAt(number3(main, 512 + 192));
   const std::size_t publishers = blockAt(number3(main, 512 + 198));
   EXPECT_EQ(number3(main, 512 + 195), 0u);  // no subjects: no table
-  EXPECT_EQ(main.substr(authors, 9), bytes({0, 0, 1, 0, 0, 2, 0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(main.substr(publishers, 9), bytes({0, 0, 2, 0, 0, 1, 0xFF, 0xFF, 0xFF}));  // 岩波書店 twice
+  // One numbering for all kinds: each book's publisher, then its author.
+  EXPECT_EQ(main.substr(authors, 9), bytes({0, 0, 2, 0, 0, 4, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(main.substr(publishers, 9), bytes({0, 0, 3, 0, 0, 1, 0xFF, 0xFF, 0xFF}));  // 岩波書店 twice
 }
 
 TEST(BuiltDatabase, SortRunsOnDiscGiveTheSameDatabaseAsSortingInMemory) {

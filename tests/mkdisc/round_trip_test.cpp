@@ -130,6 +130,7 @@ TEST(RoundTrip, EverySearchableFieldOfSampleRecordsFindsThemAtEveryLevel) {
       {"TALVOCR", 512, 1, 'A', true},
       {"TALVO", 0, 0, 0x00, false},
       {"TALVODV2", 0, 4, 'A', true},
+      {"ZARPONE", 0, 1, 'A', false},
   };
   for (const auto& layout : layouts) {
     mkdisc::BuildOptions options;
@@ -207,7 +208,10 @@ TEST(RoundTrip, NumberItemsSubjectsAndStandardNumbersFindTheRecordsThatCarryThem
       "090$AY84-J1\n100$A20010203\n101$Aeng$Cger\n106$AE\n108$AK12\n251$A地図の本\n270$B地図社$D2001.4\n"
       "650$Aチズ$B地図\n677$A290\n685$AGB11\n751$Aチズ, タロウ$B地図, 太郎\n\n"
       "00100000010\n010$A4-00-310101-X\n020$AJP$B20000010\n100$A19990101\n101$Ajpn\n108$AK13\n"
-      "251$A海の本\n270$B海社$D1999\n658$Aウミ$B海\n677$A452\n751$Aウミ, ハナコ$B海, 花子\n";
+      "251$A海の本\n270$B海社$D1999\n658$Aウミ$B海\n677$A452\n751$Aウミ, ハナコ$B海, 花子\n\n"
+      // Subject 地図 from publisher 海社: its subject number must not pass for 地図社's number.
+      "00100000011\n020$AJP$B20000011\n100$A19990101\n101$Ajpn\n251$A空の本\n270$B海社$D1999\n"
+      "658$Aチズ$B地図\n677$A290\n751$Aソラ, ジロウ$B空, 次郎\n";
   const struct {
     const char* kind;
     int base, level;
@@ -250,6 +254,12 @@ TEST(RoundTrip, NumberItemsSubjectsAndStandardNumbersFindTheRecordsThatCarryThem
     for (const auto& s : searches)
       EXPECT_TRUE(finds(opened, s.request, s.number)) << layout.kind << ": " << s.what << ": " << s.request;
     EXPECT_FALSE(finds(opened, request({{21, "2001 2001"}}), 10)) << layout.kind;
+    // A subject restricted by a publisher keeps only that publisher's records.
+    // (Level-4 subject postings carry no publisher number, so there the restriction finds none.)
+    if (layout.level != 4) {
+      EXPECT_TRUE(finds(opened, request({{3, "地図"}, {4, "海社"}}), 11)) << layout.kind;
+    }
+    EXPECT_FALSE(finds(opened, request({{3, "地図"}, {4, "地図社"}}), 11)) << layout.kind;
     if (layout.level == 3) {
       // Under material bits the NDL class item selects material categories (3: maps).
       EXPECT_TRUE(finds(opened, request({{1, "地図の本"}, {6, "3"}}), 9));

@@ -488,12 +488,11 @@ class DatabaseBuild {
       entries.clear();
       indexer_.entriesOf(record, hit, entries);
       // Heading numbers are 3 bytes, and publisher numbers in the level-4 language area carry
-      // the top bit as their mark, so no kind may number more headings than 0x7FFFFF.
-      for (int kind = 0; kind < 3; ++kind)
-        if (headings_.size(kind) > disc::kPublisherNumberMask) {
-          error_ = describeRecord(record) + ": more distinct headings of one kind than 3-byte heading numbers can hold";
-          return false;
-        }
+      // the top bit as their mark, so all kinds together may number at most 0x7FFFFF headings.
+      if (headings_.total() > disc::kPublisherNumberMask) {
+        error_ = describeRecord(record) + ": more distinct headings than 3-byte heading numbers can hold";
+        return false;
+      }
       for (const IndexEntry& entry : entries)
         if (!sorter_.add(entry, sequence++)) {
           error_ = "cannot write the sort scratch file";

@@ -21,21 +21,23 @@ namespace disc = talvo::disc;
 std::uint32_t HeadingRegistry::number(int kind, const std::string& heading) {
   auto found = numbers_[kind].find(heading);
   if (found != numbers_[kind].end()) return found->second;
-  const auto next = static_cast<std::uint32_t>(numbers_[kind].size() + 1);
+  const auto next = static_cast<std::uint32_t>(uses_.size() + 1);
   numbers_[kind].emplace(heading, next);
-  uses_[kind].push_back(0);
+  uses_.push_back(0);
+  kinds_.push_back(static_cast<unsigned char>(kind));
   return next;
 }
 
 void HeadingRegistry::countUse(int kind, std::uint32_t number) {
-  if (number >= 1 && number <= uses_[kind].size()) ++uses_[kind][number - 1];
+  if (number >= 1 && number <= uses_.size() && kinds_[number - 1] == kind) ++uses_[number - 1];
 }
 
 std::vector<std::uint32_t> HeadingRegistry::mostUsed(int kind, std::size_t limit) const {
-  std::vector<std::uint32_t> order(uses_[kind].size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i + 1);
+  std::vector<std::uint32_t> order;
+  for (std::size_t i = 0; i < uses_.size(); ++i)
+    if (kinds_[i] == kind) order.push_back(static_cast<std::uint32_t>(i + 1));
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return uses_[kind][a - 1] > uses_[kind][b - 1];
+    return uses_[a - 1] > uses_[b - 1];
   });
   if (order.size() > limit) order.resize(limit);
   return order;

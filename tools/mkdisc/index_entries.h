@@ -25,11 +25,14 @@ struct IndexEntry {
   std::string payload;  // posting, or the record tail of record indexes (pointer, dated: date + pointer)
 };
 
-// Heading kinds, numbered separately.
+// Heading kinds (their numbers share one sequence, below).
 enum HeadingKind { kAuthorHeadings = 0, kSubjectHeadings = 1, kPublisherHeadings = 2 };
 
-// Heading numbers, given in order of first appearance (1, 2, ...), and how many records use
-// each heading (for the order tables).
+// Heading numbers, given in order of first appearance (1, 2, ...) in one run across all kinds,
+// and how many records use each heading (for the order tables). The engine also compares a
+// publisher restriction with the 3-byte values where some postings keep their subject heading
+// numbers (subject postings read their language area there), so a subject heading must never
+// share its number with a publisher.
 class HeadingRegistry {
  public:
   std::uint32_t number(int kind, const std::string& heading);
@@ -37,10 +40,12 @@ class HeadingRegistry {
   // Heading numbers of a kind, most used first (ties: lower number first), at most limit.
   std::vector<std::uint32_t> mostUsed(int kind, std::size_t limit) const;
   std::size_t size(int kind) const { return numbers_[kind].size(); }
+  std::size_t total() const { return uses_.size(); }
 
  private:
   std::map<std::string, std::uint32_t> numbers_[3];
-  std::vector<std::uint32_t> uses_[3];
+  std::vector<std::uint32_t> uses_;  // by number - 1
+  std::vector<unsigned char> kinds_;  // by number - 1
 };
 
 // Which indexes a build writes, from the options.
