@@ -91,6 +91,10 @@ PostingLayout postingLayout(const OpenDisc& disc, int item, int slot) {
   return layout;
 }
 
+bool carriesLanguageCodes(const PostingLayout& layout) {
+  return layout.attrOffset >= 0 && (layout.filterFlags & (kFilterLanguageCountLow | kFilterLevel4Layout)) != 0;
+}
+
 bool passesBasicFilters(const PostingFilters& filters, const PostingLayout& layout, const Posting& posting,
                         bool exact) {
   if (filters.materialMask != 0) {

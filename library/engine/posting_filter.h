@@ -25,6 +25,11 @@ struct PostingLayout {
 // The layout of slot's postings on the open disc when searched for item.
 PostingLayout postingLayout(const OpenDisc& disc, int item, int slot);
 
+// True when the layout's postings hold language codes where the attribute filter reads them:
+// the word layout (the count in the low nibble of the second byte, headings behind the codes)
+// and the level-4 layout. Elsewhere that area holds heading numbers or other fields.
+bool carriesLanguageCodes(const PostingLayout& layout);
+
 // One posting of length bytes (the record pointer in its last 5 bytes).
 struct Posting {
   const unsigned char* bytes;

@@ -14,6 +14,7 @@
 #include "engine/index_number.h"
 #include "engine/key_fields.h"
 #include "engine/key_numbers.h"
+#include "engine/posting_filter.h"
 #include "engine/posting_restriction.h"
 #include "engine/posting_scan.h"
 #include "engine/search_request.h"
@@ -30,6 +31,8 @@ constexpr int kKeyItems = 13;        // items 0-11 and the keyword item 12
 constexpr int kKeywordItem = 12;
 constexpr int kYearItem = 11;
 constexpr std::size_t kCardNumberLength = 12;  // "050" + 7 digits + 2 check digits
+constexpr int kTextLanguageStep = -1;       // combination steps that search a language code
+constexpr int kOriginalLanguageStep = -2;  // in the standard-number index
 
 struct ItemKeys {
   char key[kKeyItems][kKeyFieldSize] = {};
@@ -244,26 +247,66 @@ int combineItems(Context& ctx, SearchRequest& request) {
   for (int item = 0; item <= 5; ++item) {
     if (keys.present[item]) order[items++] = item;
   }
+  // Items whose postings hold no language codes are searched without the language condition;
+  // the standard-number index answers it instead, ANDed right after them. They come first, so
+  // that in OR mode the language hits restrict only them.
+  PostingFilters& filters = search.filters;
+  bool withoutCodes[kKeyItems] = {};
+  if ((filters.textLanguage[0] || filters.originalLanguage[0]) && disc->header.standardNumberStart != 0) {
+    for (int i = 0; i < items; ++i) {
+      const int item = order[i];
+      withoutCodes[item] = !carriesLanguageCodes(postingLayout(*disc, item, itemSlot(*disc, item)));
+    }
+  }
+  int steps[kKeyItems + 2];
+  int stepCount = 0;
+  for (int i = 0; i < items; ++i) {
+    if (withoutCodes[order[i]]) steps[stepCount++] = order[i];
+  }
+  if (stepCount > 0) {
+    if (filters.textLanguage[0]) steps[stepCount++] = kTextLanguageStep;
+    if (filters.originalLanguage[0]) steps[stepCount++] = kOriginalLanguageStep;
+  }
+  for (int i = 0; i < items; ++i) {
+    if (!withoutCodes[order[i]]) steps[stepCount++] = order[i];
+  }
+
   int running = -1;
   bool failed = false;
-  for (int i = 0; i < items && !failed; ++i) {
-    const int item = order[i];
+  for (int i = 0; i < stepCount && !failed; ++i) {
+    const int step = steps[i];
+    const bool languageStep = step == kTextLanguageStep || step == kOriginalLanguageStep;
     if (running >= 0 && !spillHits(ctx, running)) {
       failed = true;
       break;
     }
-    const std::int32_t lookup = item < kLookupItems ? request.lookup[item] : 0;
-    const int count = item == 8 ? runNumberItem(ctx, 8, keys.key[8], keys.length[8])
-                                : runItem(ctx, item, keys.key[item], lookup);
+    int count = 0;
+    if (languageStep) {
+      const bool text = step == kTextLanguageStep;
+      count = std::max(standardNumberSearch(ctx, text ? "101A" : "101C",
+                                            text ? filters.textLanguage : filters.originalLanguage),
+                       0);
+    } else {
+      const int item = step;
+      char textLanguage[4], originalLanguage[4];
+      std::memcpy(textLanguage, filters.textLanguage, 4);
+      std::memcpy(originalLanguage, filters.originalLanguage, 4);
+      if (withoutCodes[item]) filters.textLanguage[0] = filters.originalLanguage[0] = 0;
+      const std::int32_t lookup = item < kLookupItems ? request.lookup[item] : 0;
+      count = item == 8 ? runNumberItem(ctx, 8, keys.key[8], keys.length[8])
+                        : runItem(ctx, item, keys.key[item], lookup);
+      std::memcpy(filters.textLanguage, textLanguage, 4);
+      std::memcpy(filters.originalLanguage, originalLanguage, 4);
+    }
     if (running < 0) {
       running = count;
     } else {
-      running = mergeSpilledHits(ctx, count, andMode);
+      running = mergeSpilledHits(ctx, count, andMode || languageStep);
       if (running < 0) failed = true;
     }
     if (andMode && running == 0) break;
   }
-  if (running >= 0 && items > 1) removeSpillFile(ctx);
+  if (running >= 0 && stepCount > 1) removeSpillFile(ctx);
   if (failed) {
     removeSpillFile(ctx);
     running = 0;

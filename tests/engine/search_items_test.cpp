@@ -313,6 +313,14 @@ TEST(SearchStandardNumbers, StandardNumberIndexAndDateRestriction) {
       {request({{16, "ENG"}}), {4, 8}},                   // a text language alone
       {request({{17, "GER"}}), {8}},
       {request({{16, "eng"}, {17, "ger"}}), {8}},         // both languages ANDed
+      // Subject, class and publisher postings hold no language codes: the index answers them.
+      {request({{3, "ニホン"}, {16, "ENG"}}), {4}},
+      {request({{3, "ホシ"}, {17, "fre"}}), {3}},
+      {request({{5, "9"}, {16, "eng"}}), {4}},
+      {request({{5, "9"}, {17, "FRE"}}), {3}},
+      {request({{4, "岩波"}, {17, "fre"}}), {3}},
+      {request({{1, "の"}, {16, "ENG"}}), {4}},            // title postings keep their own codes
+      {request({{1, "星"}, {3, "ニホン"}, {16, "ENG"}}, 1), {4}},  // OR: each item filtered once
       {request({{1, "の"}, {21, "1995 2010"}}), {3, 4}},  // registration years restrict
       {request({{21, "2001 2001"}}), {8}},                // the date restriction alone
       {request({{21, "1950 2010"}, {22, "32768"}}), {3}},  // flag bits: the children attribute
