@@ -1,5 +1,6 @@
 // Opening files for reading shared with other processes or exclusively.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 
 namespace platform {
@@ -9,6 +10,10 @@ namespace platform {
 // others; POSIX: an exclusive advisory lock) and the open fails when another holder has
 // it. Returns null on failure. Close with std::fclose.
 std::FILE* openForReading(const char* path, bool shared);
+
+// Moves file to byte position (64-bit on every system). False when the position cannot be
+// reached.
+bool seekTo(std::FILE* file, std::int64_t position);
 
 // True when path names an existing regular file.
 bool fileExists(const char* path);

@@ -1,10 +1,11 @@
 // Comparison of code page 932 names without regard to the case of ASCII letters.
 #include "platform/text_fold.h"
 
+#include "shared/cp932.h"
+
 namespace platform {
 
 namespace {
-bool isLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; }
 unsigned char foldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 }  // namespace
 
@@ -12,7 +13,7 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     unsigned char x = a[i], y = b[i];
-    if (isLead(x) && i + 1 < a.size()) {
+    if (cp932::isLeadByte(x) && i + 1 < a.size()) {
       if (x != y || a[i + 1] != b[i + 1]) return false;
       ++i;
       continue;

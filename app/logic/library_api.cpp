@@ -14,7 +14,7 @@ const char* const kLibraryEntryNames[kLibraryEntryCount] = {
 namespace {
 
 template <typename Pointer>
-bool bindOne(void* library, int index, Pointer& slot, int& found, const char** missing) {
+void bindOne(void* library, int index, Pointer& slot, int& found, const char** missing) {
   void* address = platform::findSymbol(library, kLibraryEntryNames[index]);
   slot = reinterpret_cast<Pointer>(address);
   if (address) {
@@ -22,7 +22,6 @@ bool bindOne(void* library, int index, Pointer& slot, int& found, const char** m
   } else if (missing && !*missing) {
     *missing = kLibraryEntryNames[index];
   }
-  return address != nullptr;
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ ListColumns defaultListColumns() {
     int width;
     int field;
   } defaults[kListColumnCount] = {
-      {"No.", 56, 0},       {"タイトル", 349, 1}, {"責任表示", 156, 2}, {"出版者", 116, 3}, {"発行年月", 82, 4},
-      {"シリーズ", 156, 5}, {"NDC", 120, 7},      {"ISBN", 152, 8},     {"JP No.", 98, 9}};
+      {"No.", kRowNumberColumnWidth, 0}, {"タイトル", 349, 1}, {"責任表示", 156, 2},
+      {"出版者", 116, 3},                {"発行年月", 82, 4},  {"シリーズ", 156, 5},
+      {"NDC", 120, 7},                   {"ISBN", 152, 8},     {"JP No.", 98, 9}};
   ListColumns columns;
   for (int i = 0; i < kListColumnCount; ++i) {
     columns[i].heading = defaults[i].heading;

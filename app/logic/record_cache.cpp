@@ -69,6 +69,14 @@ void copyRecordText(char* out, std::size_t size, const char* text) {
   out[cut] = 0;
 }
 
+// The tag a text opens with (three digits), or -1 when it does not open with one.
+int leadingTag(const char* text) {
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return -1;
+  }
+  return (text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0');
+}
+
 struct ColumnItem {
   int tag = -1;
   char code = 0;
@@ -78,11 +86,8 @@ struct ColumnItem {
 
 ColumnItem parseItem(const std::string& text) {
   ColumnItem item;
-  if (text.size() < 3 || !std::isdigit(static_cast<unsigned char>(text[0])) ||
-      !std::isdigit(static_cast<unsigned char>(text[1])) || !std::isdigit(static_cast<unsigned char>(text[2]))) {
-    return item;
-  }
-  item.tag = std::atoi(text.substr(0, 3).c_str());
+  item.tag = leadingTag(text.c_str());
+  if (item.tag < 0) return item;
   std::size_t i = 3;
   if (i < text.size() && text[i] != '/') item.code = text[i++];
   if (item.code) {
@@ -102,12 +107,9 @@ ColumnItem parseItem(const std::string& text) {
 const char* findTagLine(const char* record, int tag) {
   for (const char* line = record; *line;) {
     const char* next = std::strchr(line, '\n');
-    if (std::isdigit(static_cast<unsigned char>(line[0])) && std::isdigit(static_cast<unsigned char>(line[1])) &&
-        std::isdigit(static_cast<unsigned char>(line[2]))) {
-      int lineTag = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
-      if (lineTag == tag) return line + 3;
-      if (lineTag > tag) return nullptr;
-    }
+    int lineTag = leadingTag(line);
+    if (lineTag == tag) return line + 3;
+    if (lineTag > tag) return nullptr;
     if (!next) break;
     line = next + 1;
   }
@@ -416,10 +418,9 @@ bool RecordCache::recordOfHit(int n, char* out, std::size_t size, FieldLinePosit
     std::size_t length = end ? static_cast<std::size_t>(end - line) : std::strlen(line);
     if (length > 0 && line[length - 1] == '\r') --length;
     if (used + length + 2 > size) break;
-    if (length >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
-        std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2]))) {
-      // Only a line that opens with a tag is noted: rows of tag 0 are subfield rows.
-      int tag = std::atoi(std::string(line, 3).c_str());
+    // Only a line that opens with a tag is noted: rows of tag 0 are subfield rows.
+    int tag = length >= 3 ? leadingTag(line) : -1;
+    if (tag >= 0) {
       for (std::size_t row = 0; row < positions->rowTags.size(); ++row) {
         if (positions->rowTags[row] == tag) {
           positions->positions[row] = static_cast<long>(used);

@@ -3,9 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "platform/shared_file.h"
 #include "shared/field_table.h"
 #include "shared/cp932.h"
 
@@ -92,11 +90,9 @@ DatabaseNames databaseNames(const char* list, const LibraryApi& api, bool allowL
     name[30] = 0;
     std::string shown(name);
     // The codec never splits a character, but a name cut elsewhere might end on a lead byte.
-    if (!shown.empty()) {
-      std::size_t i = 0;
-      while (i < shown.size()) i += cp932::isLeadByte(static_cast<unsigned char>(shown[i])) ? 2 : 1;
-      if (i > shown.size()) shown.pop_back();
-    }
+    std::size_t i = 0;
+    while (i < shown.size()) i += cp932::isLeadByte(static_cast<unsigned char>(shown[i])) ? 2 : 1;
+    if (i > shown.size()) shown.pop_back();
     if (!result.pelko && (shown.compare(0, 5, "PELKO") == 0 ||
                           (allowLeadingCharacter && afterFirstCharacterIsPelko(shown)))) {
       result.pelko = field + 1;

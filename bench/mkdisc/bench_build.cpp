@@ -1,6 +1,9 @@
 // Builder benchmark: records per second and peak memory for a synthetic database.
 // usage: bench_mkdisc [COUNT (1000000)] [OUTDIR (/tmp/bench-mkdisc)] [SORT_MB (64)]
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdio>
@@ -9,6 +12,19 @@
 
 #include "bench/mkdisc/record_generator.h"
 #include "tools/mkdisc/database_builder.h"
+
+namespace {
+
+// Creates folder and any missing parents (no shell: the folder name is passed as it stands).
+bool makeFolders(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (!part.empty() && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) return true;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const long count = argc > 1 ? std::atol(argv[1]) : 1000000;
@@ -20,8 +36,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_mkdisc: %s\n", error.c_str());
     return 1;
   }
-  const std::string command = "mkdir -p '" + out + "'";
-  if (std::system(command.c_str()) != 0) return 1;
+  if (!makeFolders(out)) {
+    std::perror(out.c_str());
+    return 1;
+  }
   mkdisc::RecordGenerator generator(pools, count);
   mkdisc::BuildOptions options;
   options.outputDirectory = out;

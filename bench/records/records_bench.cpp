@@ -3,16 +3,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/database_select.h"
-#include "platform/drives.h"
 #include "engine/search_command.h"
 #include "engine/search_state.h"
 #include "frame/context.h"
+#include "platform/drives.h"
 #include "platform/paths.h"
 #include "records/list_request.h"
 #include "records/record_read.h"
@@ -67,7 +68,10 @@ bool buildLargeDatabase(const std::string& folder, int copies, bool dvdLike, std
     }
   }
   mkdisc::BuildOptions options;
-  if (std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str()) != 0) {
+  // A fresh folder each run, made without a shell so that the path is never parsed as a command.
+  std::error_code failure;
+  std::filesystem::remove_all(folder, failure);
+  if (failure || !std::filesystem::create_directories(folder, failure)) {
     std::fprintf(stderr, "records_bench: cannot prepare %s\n", folder.c_str());
     return false;
   }

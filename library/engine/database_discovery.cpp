@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/database_select.h"
+#include "engine/database_state.h"
 #include "engine/disc_engine.h"
 #include "engine/disc_format.h"
 #include "engine/disc_header.h"
@@ -16,7 +17,6 @@
 #include "platform/error_mode.h"
 #include "platform/text_fold.h"
 #include "records/convert.h"
-#include "shared/cp932.h"
 
 namespace talvo {
 
@@ -25,11 +25,6 @@ using namespace disc;
 namespace {
 
 constexpr int kDriveCount = 26;
-
-void closeFile(std::FILE*& file) {
-  if (file != nullptr) std::fclose(file);
-  file = nullptr;
-}
 
 void closeHeaderFiles(HeaderFiles& files) {
   closeFile(files.recordFile);
@@ -48,21 +43,6 @@ void openHeaderFiles(Context& ctx, HeaderFiles& files, const std::string& dataPa
   closeHeaderFiles(files);
   files.recordFile = std::fopen((dataPath + kRecordFileSuffix).c_str(), "rb");
   files.listFile = std::fopen((dataPath + kListFileSuffix).c_str(), "rb");
-}
-
-// Position where the name part of a data path begins (after the last '\\', ':' or '/'),
-// or npos when there is no separator.
-std::size_t namePartStart(const std::string& path) {
-  std::size_t start = std::string::npos;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(path[i]);
-    if (cp932::isLeadByte(byte) && i + 1 < path.size()) {
-      ++i;
-      continue;
-    }
-    if (byte == '\\' || byte == ':' || byte == '/') start = i + 1;
-  }
-  return start;
 }
 
 bool hasPrefix(const std::string& text, const char* prefix) {
@@ -256,7 +236,7 @@ std::vector<std::string> splitKinds(const std::string& kinds) {
 }
 
 bool identifyDataPath(Context& ctx, const std::string& dataPath, unsigned char* sector) {
-  const std::size_t nameStart = namePartStart(dataPath);
+  const std::size_t nameStart = dataPathNameStart(dataPath);
   if (nameStart == std::string::npos) return false;
   // The kind is compared upper-cased, as opening the database does: a configured path typed
   // in lower case names the same files on Windows and must choose the same header file.

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "engine/database_discovery.h"
+#include "engine/database_state.h"
 #include "engine/disc_engine.h"
 #include "engine/disc_format.h"
 #include "engine/disc_read.h"
+#include "engine/ndc_format.h"
 #include "engine/variant_table.h"
 #include "frame/config.h"
 #include "frame/context.h"
@@ -20,11 +22,6 @@ namespace talvo {
 using namespace disc;
 
 namespace {
-
-void closeFile(std::FILE*& file) {
-  if (file != nullptr) std::fclose(file);
-  file = nullptr;
-}
 
 void showSelectionMessage(const char* text) {
   platform::messageBox(nullptr, text, kSelectionCaption, platform::kMbOk | platform::kMbIconInformation);
@@ -45,7 +42,6 @@ int selectDisc(Context& ctx, const std::string& location) {
     showSelectionMessage(text);
     return -2;
   }
-  resetCaches(ctx);
   closeFile(db.selectedListFile);
   db.selectedListFile = std::fopen((location + kListFileSuffix).c_str(), "rb");
   if (db.disc.header.formatLetter > kFormatLetterFolds && ctx.keys.variants.empty()) {
@@ -157,7 +153,7 @@ int openNdcTable(Context& ctx, const std::string& name) {
   if (db.ndcTable == nullptr) return -1;
   for (int i = 0; i < kSlotPointerCount; ++i) {
     const int slot = kSlotPointerSlots[i];
-    if (slot < kSlotNdcBlocks || slot >= kSlotNdcBlocks + 4) continue;
+    if (slot < kSlotNdcBlocks || slot >= kSlotNdcBlocks + ndc_table::kLevels) continue;
     const DiscPosition start =
         readFileBlockPointer(ctx, db.ndcTable, kSlotPointersOffset + i * kBlockPointerSize);
     db.ndcStarts[slot - kSlotNdcBlocks] = start < 0 ? 0 : start;

@@ -8,6 +8,7 @@
 
 #include "engine/disc_format.h"
 #include "engine/disc_read.h"
+#include "engine/ndc_format.h"
 
 namespace talvo {
 
@@ -70,13 +71,16 @@ struct DatabaseState {
   std::string webTemporaryFile;         // the "jn" web temporary file; "" = none
 
   std::FILE* ndcTable = nullptr;        // NDC table file opened at TL_Open
-  disc::DiscPosition ndcStarts[4] = {0, 0, 0, 0};  // its slots 12-15
+  disc::DiscPosition ndcStarts[ndc_table::kLevels] = {};  // its slots 12-15
 
   DatabaseState() = default;
   DatabaseState(const DatabaseState&) = delete;
   DatabaseState& operator=(const DatabaseState&) = delete;
   ~DatabaseState();  // closes every file still open and deletes the temporary files
 };
+
+// Closes file when open and sets it to null.
+void closeFile(std::FILE*& file);
 
 // The database table as CSV lists (each display name quoted; flags as decimal).
 std::string displayNameList(const DatabaseState& state);

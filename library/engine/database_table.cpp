@@ -25,12 +25,12 @@ std::string quotedName(const DatabaseEntry& entry) {
   return entry.displayName.empty() ? std::string("\"\"") : csvEncodeField(entry.displayName.c_str(), 0, 1);
 }
 
+}  // namespace
+
 void closeFile(std::FILE*& file) {
   if (file != nullptr) std::fclose(file);
   file = nullptr;
 }
-
-}  // namespace
 
 std::string displayNameList(const DatabaseState& state) { return joinFields(state, quotedName); }
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/disc_read.h"
+#include "platform/shared_file.h"
 #include "frame/context.h"
 
 namespace talvo {
@@ -21,12 +22,7 @@ constexpr DiscPosition kLargestPosition = DiscPosition{1} << 48;
 long long systemReadAt(void*, std::FILE* file, DiscPosition position, void* destination,
                        std::size_t length) {
   if (file == nullptr || position < 0) return -1;
-#ifdef _WIN32
-  if (_fseeki64(file, position, SEEK_SET) != 0) return -1;
-#else
-  if (position > std::numeric_limits<off_t>::max()) return -1;
-  if (fseeko(file, static_cast<off_t>(position), SEEK_SET) != 0) return -1;
-#endif
+  if (!platform::seekTo(file, position)) return -1;
   const std::size_t got = std::fread(destination, 1, length, file);
   if (got < length && std::ferror(file)) {
     std::clearerr(file);

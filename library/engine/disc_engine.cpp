@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/database_state.h"
 #include "engine/disc_header.h"
 #include "engine/disc_read.h"
 #include "frame/context.h"
@@ -15,11 +16,6 @@ namespace talvo {
 using namespace disc;
 
 namespace {
-
-void closeFile(std::FILE*& file) {
-  if (file != nullptr) std::fclose(file);
-  file = nullptr;
-}
 
 std::FILE* openOptional(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
 

@@ -40,6 +40,13 @@ void setSlot(IndexDescriptor (&descriptors)[kIndexSlotCount], int slot, DiscPosi
   }
 }
 
+void clearStarts(IndexDescriptor (&descriptors)[kIndexSlotCount]) {
+  for (auto& row : descriptors) {
+    row.start = 0;
+    row.inExtension = 0;
+  }
+}
+
 // Record layout level from the slots that have a pointer; the last rule that applies wins.
 int recordLevelFromSlots(const IndexDescriptor (&descriptors)[kIndexSlotCount]) {
   int level = 0;
@@ -89,10 +96,9 @@ bool kindHasOwnHeader(const std::string& upperFileName) {
   return false;
 }
 
-void splitDataPath(const std::string& dataPath, std::string& directory, std::string& upperFileName) {
-  const std::size_t begin = (!dataPath.empty() && dataPath[0] == '*') ? 1 : 0;
-  std::size_t nameStart = begin;
-  for (std::size_t i = begin; i < dataPath.size(); ++i) {
+std::size_t dataPathNameStart(const std::string& dataPath) {
+  std::size_t nameStart = std::string::npos;
+  for (std::size_t i = 0; i < dataPath.size(); ++i) {
     const auto byte = static_cast<unsigned char>(dataPath[i]);
     if (cp932::isLeadByte(byte) && i + 1 < dataPath.size()) {
       ++i;  // the trail byte of a two-byte character is never a separator
@@ -100,6 +106,13 @@ void splitDataPath(const std::string& dataPath, std::string& directory, std::str
     }
     if (byte == ':' || byte == '\\' || byte == '/') nameStart = i + 1;
   }
+  return nameStart;
+}
+
+void splitDataPath(const std::string& dataPath, std::string& directory, std::string& upperFileName) {
+  const std::size_t begin = (!dataPath.empty() && dataPath[0] == '*') ? 1 : 0;
+  const std::size_t separated = dataPathNameStart(dataPath);
+  const std::size_t nameStart = separated == std::string::npos ? begin : separated;
   directory = dataPath.substr(begin, nameStart - begin);
   upperFileName = dataPath.substr(nameStart);
   for (std::size_t i = 0; i < upperFileName.size(); ++i) {
@@ -116,20 +129,14 @@ void installDescriptors(IndexDescriptor (&descriptors)[kIndexSlotCount], bool za
   for (int slot = 0; slot < kIndexSlotCount; ++slot) descriptors[slot] = kStandardDescriptors[slot];
   if (zarpone)
     for (int i = 0; i < 4; ++i) descriptors[kZarponeFirstSlot + i] = kZarponeDescriptors[i];
-  for (auto& row : descriptors) {
-    row.start = 0;
-    row.inExtension = 0;
-  }
+  clearStarts(descriptors);
 }
 
 void decodeHeader(const unsigned char* sector, bool zarpone, DiscHeader& header,
                   IndexDescriptor (&descriptors)[kIndexSlotCount]) {
   header = DiscHeader{};
   header.zarpone = zarpone;
-  for (auto& row : descriptors) {
-    row.start = 0;
-    row.inExtension = 0;
-  }
+  clearStarts(descriptors);
 
   const int b = allZero(sector + kSlotPointersOffset, kSlotPointerCount * kBlockPointerSize)
                     ? kNewLayoutTableBase

@@ -35,6 +35,10 @@ struct DiscHeader {
 // (file name beginning with TALVODV, TALVOCR or VTALVO); else it is in CATALOG.
 bool kindHasOwnHeader(const std::string& upperFileName);
 
+// Position where the file name of a data path begins (after its last ':', '\\' or '/'; the
+// trail byte of a two-byte character is never a separator), or npos when it has none.
+std::size_t dataPathNameStart(const std::string& dataPath);
+
 // Splits a data path (leading '*' skipped) at the last ':', '\\' or '/' into the directory
 // (separator kept) and the upper-cased file name. Two-byte characters are stepped over whole.
 void splitDataPath(const std::string& dataPath, std::string& directory, std::string& upperFileName);

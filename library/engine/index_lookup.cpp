@@ -20,7 +20,7 @@ constexpr int kSlotFromItem[] = {kSlotTitle, kSlotAuthor, kSlotSubject, kSlotPub
 bool readBlock(Context& ctx, std::FILE* file, DiscPosition position, unsigned char* block) {
   if (position < 0) return false;
   if (discRead(ctx, file, block, position, kBlockSize) == 0) return true;
-  // A file that ends inside the block: take what is there, byte by byte groups of 256.
+  // A file that ends inside the block: take what is there, in halving steps from 1024 bytes.
   std::memset(block, 0, kBlockSize);
   int got = 0;
   for (int step = 1024; step >= 1; step /= 2) {
@@ -140,6 +140,23 @@ bool expandKey(const unsigned char* raw, int length, const unsigned char* previo
   return true;
 }
 
+// Decodes the fixed tail after an entry's key texts: heading number (headings leaves),
+// posting count (words and headings leaves) and the entry pointer.
+void decodeLeafTail(const unsigned char* tail, int leafKind, LeafEntry& entry) {
+  const bool headings = leafKind == kLeafHeadings;
+  entry.heading = 0;
+  entry.postingCount = 0;
+  if (headings) {
+    entry.heading = static_cast<std::uint32_t>(decodeBigEndian(tail, kHeadingNumberSize));
+    tail += kHeadingNumberSize;
+  }
+  if (leafKind == kLeafWords || headings) {
+    entry.postingCount = static_cast<int>(decodeBigEndian(tail, kPostingCountSize));
+    tail += kPostingCountSize;
+  }
+  std::memcpy(entry.pointer, tail, kEntryPointerSize);
+}
+
 }  // namespace
 
 bool LeafScanner::next(LeafEntry& entry) {
@@ -169,18 +186,7 @@ bool LeafScanner::next(LeafEntry& entry) {
     previousKeyLength_ = entry.keyLength;
     std::memcpy(previousSubkey_, entry.subkey, static_cast<std::size_t>(entry.subkeyLength));
     previousSubkeyLength_ = entry.subkeyLength;
-    const unsigned char* tail = raw + keyLength + subkeyLength;
-    entry.heading = 0;
-    entry.postingCount = 0;
-    if (headings) {
-      entry.heading = static_cast<std::uint32_t>(decodeBigEndian(tail, kHeadingNumberSize));
-      tail += kHeadingNumberSize;
-    }
-    if (leafKind_ == kLeafWords || headings) {
-      entry.postingCount = static_cast<int>(decodeBigEndian(tail, kPostingCountSize));
-      tail += kPostingCountSize;
-    }
-    std::memcpy(entry.pointer, tail, kEntryPointerSize);
+    decodeLeafTail(raw + keyLength + subkeyLength, leafKind_, entry);
     entry.position = blockPosition_ + offset_;
     offset_ += size;
     return true;
@@ -203,18 +209,9 @@ bool readLeafEntryAt(Context& ctx, std::FILE* file, int leafKind, DiscPosition p
   if (position % kBlockSize + before + tailLength > kBlockSize) return false;
   unsigned char tail[kHeadingNumberSize + kPostingCountSize + kEntryPointerSize];
   if (discRead(ctx, file, tail, position + before, static_cast<std::size_t>(tailLength)) != 0) return false;
-  const unsigned char* at = tail;
   entry = LeafEntry{};
   entry.position = position;
-  if (headings) {
-    entry.heading = static_cast<std::uint32_t>(decodeBigEndian(at, kHeadingNumberSize));
-    at += kHeadingNumberSize;
-  }
-  if (leafKind == kLeafWords || headings) {
-    entry.postingCount = static_cast<int>(decodeBigEndian(at, kPostingCountSize));
-    at += kPostingCountSize;
-  }
-  std::memcpy(entry.pointer, at, kEntryPointerSize);
+  decodeLeafTail(tail, leafKind, entry);
   return true;
 }
 

@@ -83,7 +83,7 @@ int cardNumberKey(const char* text, char* key) {
   if (length == 9) {
     int value = 0;
     for (int i = 7; i < 9 && key[i] >= '0' && key[i] <= '9'; ++i) value = value * 10 + (key[i] - '0');
-    key[7] = static_cast<char>(value < 10 ? '0' + value : value < 35 ? 'A' + (value - 10) : 'Z');
+    key[7] = cardCheckCharacter(value);
     key[8] = '\0';
     return 8;
   }
@@ -99,6 +99,10 @@ int unchangedKey(const char* text, char* key) {
 }
 
 }  // namespace
+
+char cardCheckCharacter(int value) {
+  return static_cast<char>(value < 10 ? '0' + value : value < 35 ? 'A' + (value - 10) : 'Z');
+}
 
 int buildFieldKey(int item, const char* text, char* key, const KeyBuildOptions& options) {
   if (!text) text = "";

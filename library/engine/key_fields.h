@@ -39,4 +39,8 @@ struct KeyBuildOptions {
 // Returns the key length; 0 when the item yields no key. Text keys are followed by a NUL.
 int buildFieldKey(int item, const char* text, char* key, const KeyBuildOptions& options = {});
 
+// The check character of a printed card number from the number its last two digits make:
+// 0-9, then A (10) to Z (35 and above).
+char cardCheckCharacter(int value);
+
 }  // namespace talvo

@@ -44,7 +44,7 @@ void clearRestrictions(Context& ctx) {
 int buildRestriction(Context& ctx, int item, const char* key) {
   if (item != 2 && item != 3) return 0;
   HitList& list = ctx.search.hits;
-  if (!list.allocated()) ensureHitList(list);
+  ensureHitList(list);
   PostingFilters& filters = ctx.search.filters;
   int* starts = item == 2 ? filters.subjectLists : filters.publisherLists;
   int* lengths = item == 2 ? filters.subjectListLengths : filters.publisherListLengths;
@@ -97,7 +97,7 @@ int buildRestriction(Context& ctx, int item, const char* key) {
 
 int buildClassPatterns(Context& ctx, const char* key) {
   HitList& list = ctx.search.hits;
-  if (!list.allocated()) ensureHitList(list);
+  ensureHitList(list);
   PostingFilters& filters = ctx.search.filters;
   std::int32_t patterns[kItemWordsMax];
   int inList = 0;

@@ -103,13 +103,16 @@ const char* usableText(const SearchRequest& request, int item) {
   return static_cast<unsigned char>(*text) > 0x20 ? text : nullptr;
 }
 
-// Heading number of the look-up entry of item 2 or 3; -1 when it cannot be read.
-long lookupHeading(Context& ctx, const OpenDisc& disc, int item, std::int32_t position) {
+// Restricts postings to the heading number of the look-up entry of item 2 (subject) or 3
+// (publisher); false when that entry cannot be read.
+bool restrictToLookupHeading(Context& ctx, const OpenDisc& disc, int item, std::int32_t position) {
   const int slot = itemSlot(disc, item);
-  if (slot < 0 || disc.descriptors[slot].start == 0) return -1;
+  if (slot < 0 || disc.descriptors[slot].start == 0) return false;
   LeafEntry entry;
-  if (!readLeafEntryAt(ctx, indexFile(disc, slot), disc.descriptors[slot].leafKind, position, entry)) return -1;
-  return static_cast<long>(entry.heading);
+  if (!readLeafEntryAt(ctx, indexFile(disc, slot), disc.descriptors[slot].leafKind, position, entry)) return false;
+  PostingFilters& filters = ctx.search.filters;
+  (item == 2 ? filters.subjectNumber : filters.publisherNumber) = static_cast<std::int32_t>(entry.heading);
+  return true;
 }
 
 // Languages alone: the standard-number index holds them under prefixes 101A and 101C.
@@ -148,10 +151,7 @@ bool applyHeadingRestrictions(Context& ctx, const OpenDisc& disc, const SearchRe
     if (!keys.present[item]) continue;
     if (request.lookup[item] != 0) {
       // A selected entry restricts by its own heading number; its text holds no words.
-      const long heading = lookupHeading(ctx, disc, item, request.lookup[item]);
-      if (heading < 0) return false;
-      (item == 2 ? ctx.search.filters.subjectNumber : ctx.search.filters.publisherNumber) =
-          static_cast<std::int32_t>(heading);
+      if (!restrictToLookupHeading(ctx, disc, item, request.lookup[item])) return false;
     } else if (buildRestriction(ctx, item, keys.key[item]) == 0) {
       return false;
     }
@@ -204,9 +204,7 @@ int combineItems(Context& ctx, SearchRequest& request) {
     // A subject number only restricts postings where the disc allows heading restrictions;
     // elsewhere the selected entry is searched like any other item.
     if (item == 2 && disc->header.headingRestriction != 0) continue;
-    const long heading = lookupHeading(ctx, *disc, item, request.lookup[item]);
-    if (heading < 0) return 0;
-    (item == 2 ? search.filters.subjectNumber : search.filters.publisherNumber) = static_cast<std::int32_t>(heading);
+    if (!restrictToLookupHeading(ctx, *disc, item, request.lookup[item])) return 0;
     keys.present[item] = false;
   }
   // Years: a key always (the full range when there is none), an item when given.
@@ -320,12 +318,6 @@ namespace {
 int standardResult(Context& ctx, int result) {
   ctx.search.hits.count = std::max(result, 0);
   return result;
-}
-
-// The check character of a printed card number from two digits: 0-9, then A (10) to Z (35).
-char cardCheckCharacter(int value) {
-  if (value < 10) return static_cast<char>('0' + value);
-  return static_cast<char>(0x37 + std::min(value, 35));
 }
 
 // ISBN item: ISSNs and other standard numbers end the search in the standard-number index;

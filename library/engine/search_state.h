@@ -76,9 +76,6 @@ struct PostingFilters {
   int reservedUsed = 0;             // entries used from kReservedAreaStart
 
   bool hasClassLists() const { return classLists[0] >= 0; }
-  bool hasRestriction() const {
-    return publisherNumber != 0 || subjectNumber != 0 || hasClassLists();
-  }
 };
 
 // A copy of the hit state kept during one request of combination mode -1.

@@ -1,6 +1,7 @@
 // The CSV field codec: locating, reading, writing fields and reading text table lines.
 #include "frame/csv_codec.h"
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -37,19 +38,29 @@ std::size_t rawFieldLength(const char* at) {
   return static_cast<std::size_t>(p - at);
 }
 
-// Commas of the line outside quotes, counted with the walk csvGeta uses.
-int countCommas(const char* line) {
-  int commas = 0;
+// Walks line past up to `field` commas outside quotes, stopping at the terminator; returns
+// where the walk stopped and stores the commas passed in *commas.
+const char* skipFields(const char* line, int field, int* commas) {
+  const char* p = line;
+  int passed = 0;
   bool quoted = false;
-  for (const char* p = line; *p;) {
+  while (passed < field && *p) {
     if (*p == '\\') {
       p = skipEscape(p);
       continue;
     }
     if (*p == '"') quoted = !quoted;
-    else if (*p == ',' && !quoted) ++commas;
+    else if (*p == ',' && !quoted) ++passed;
     p += characterLength(p);
   }
+  *commas = passed;
+  return p;
+}
+
+// Commas of the line outside quotes, counted with the walk csvGeta uses.
+int countCommas(const char* line) {
+  int commas = 0;
+  skipFields(line, INT_MAX, &commas);
   return commas;
 }
 
@@ -59,18 +70,8 @@ int cappedSize(int size) { return size == 0 || size > kCsvFieldMax ? kCsvFieldMa
 
 const char* csvGeta(const char* line, int field) {
   if (!line || field < 0) return nullptr;
-  const char* p = line;
   int commas = 0;
-  bool quoted = false;
-  while (commas < field && *p) {
-    if (*p == '\\') {
-      p = skipEscape(p);
-      continue;
-    }
-    if (*p == '"') quoted = !quoted;
-    else if (*p == ',' && !quoted) ++commas;
-    p += characterLength(p);
-  }
+  const char* p = skipFields(line, field, &commas);
   if (commas < field || *p == 0) return nullptr;
   return p;
 }
@@ -249,8 +250,10 @@ std::string csvSubField(const std::string& text, int index, char separator, int 
 
 int csvSetField(std::string& line, int field, const std::string& value, int limit, bool quote) {
   if (field < 0) return 0;
-  std::string encoded = csvEncodeField(value.c_str(), limit, quote ? 1 : 0);
-  std::vector<char> buffer(line.size() + encoded.size() + static_cast<std::size_t>(field) + 1);
+  // Room for the line, the commas up to the field and the longest encoding of the value
+  // (every byte escaped, plus two quotes).
+  std::size_t valueRoom = value.size() < static_cast<std::size_t>(kCsvFieldMax) ? value.size() : kCsvFieldMax;
+  std::vector<char> buffer(line.size() + 2 * valueRoom + 2 + static_cast<std::size_t>(field) + 1);
   std::memcpy(buffer.data(), line.c_str(), line.size() + 1);
   int written = csvPuts(buffer.data(), field, value.c_str(), limit, quote ? 1 : 0);
   line.assign(buffer.data());

@@ -126,7 +126,7 @@ std::size_t CHR_escapeLength(const char* text) {
 
 std::size_t CHR_escape(const char* text, std::string& out) {
   unsigned row = 0, cell = 0;
-  if (!CHR_isEscape(text) || !GAI_parseCode(text + 1, row, cell)) return 0;
+  if (text == nullptr || text[0] != '#' || !GAI_parseCode(text + 1, row, cell)) return 0;
   std::size_t size = out.size();
   if (row == 0x1C) return 0;
   if (row == 0x2A) {

@@ -51,7 +51,7 @@ class Converter1981 {
       writeNormalized(titleDivisions(text));
     } else if (tag == 270) {
       Field field = convert::parseField(text, convert::kValueLimit);
-      std::size_t cut = secondOccurrence(field);
+      std::size_t cut = REC_secondPlaceOrPublisher(field);
       writeNormalized(cut == std::string::npos ? text : text.substr(0, field.subfields[cut].offset));
     } else if (tag == 275) {
       Field field = convert::parseField(text, convert::kValueLimit);
@@ -199,16 +199,6 @@ class Converter1981 {
       k += length;
     }
     return spaced;
-  }
-
-  static std::size_t secondOccurrence(const Field& field) {
-    int seen[3] = {0, 0, 0};
-    for (std::size_t i = 0; i < field.subfields.size(); ++i) {
-      const Subfield& subfield = field.subfields[i];
-      int slot = subfield.is('A') ? 0 : subfield.is('B') ? 1 : subfield.is('D') ? 2 : -1;
-      if (slot >= 0 && ++seen[slot] == 2) return i;
-    }
-    return std::string::npos;
   }
 
   // 281 becomes 280: $A, $D, $S, $T as $A, $B, $D, $F; other subfields are dropped.

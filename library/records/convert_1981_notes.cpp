@@ -38,17 +38,6 @@ void labelEach(const Field& field, char code, const char* label, std::string& el
   }
 }
 
-// Index of the first subfield that is the second $A, $B or $D of the field, or npos.
-std::size_t secondPlaceOrPublisher(const Field& field) {
-  int seen[3] = {0, 0, 0};
-  for (std::size_t i = 0; i < field.subfields.size(); ++i) {
-    const Subfield& subfield = field.subfields[i];
-    int slot = subfield.is('A') ? 0 : subfield.is('B') ? 1 : subfield.is('D') ? 2 : -1;
-    if (slot >= 0 && ++seen[slot] == 2) return i;
-  }
-  return std::string::npos;
-}
-
 bool startsWith(const std::string& text, std::size_t position, const char* prefix) {
   return text.compare(position, std::char_traits<char>::length(prefix), prefix) == 0;
 }
@@ -68,6 +57,16 @@ long leadingNumber(const std::string& text) {
 }
 
 }  // namespace
+
+std::size_t REC_secondPlaceOrPublisher(const convert::Field& field) {
+  int seen[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < field.subfields.size(); ++i) {
+    const convert::Subfield& subfield = field.subfields[i];
+    int slot = subfield.is('A') ? 0 : subfield.is('B') ? 1 : subfield.is('D') ? 2 : -1;
+    if (slot >= 0 && ++seen[slot] == 2) return i;
+  }
+  return std::string::npos;
+}
 
 void REC_collectNotes(const std::vector<std::string>& lines, std::size_t from, NoteTable& notes) {
   for (std::size_t i = from; i < lines.size(); ++i) {
@@ -92,7 +91,7 @@ void REC_collectNotes(const std::vector<std::string>& lines, std::size_t from, N
         labelEach(field, 'A', "楽譜の種類:", notes.elements[3]);
         break;
       case 270: {
-        std::size_t second = secondPlaceOrPublisher(field);
+        std::size_t second = REC_secondPlaceOrPublisher(field);
         if (second != std::string::npos) notes.elements[4] += "$A" + joinValues(field.subfields, second, "ABD");
         break;
       }

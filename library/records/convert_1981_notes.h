@@ -32,6 +32,10 @@ void REC_collectNotes(const std::vector<std::string>& lines, std::size_t from, N
 // subfields by length), normalised. recordKey is the record number key of the record.
 std::string REC_contentsNote(const std::string& line, long long recordKey);
 
+// Index of the first subfield that is the second $A, $B or $D of a 270 field, or npos: where
+// the later places and publishers begin.
+std::size_t REC_secondPlaceOrPublisher(const convert::Field& field);
+
 // The subfield groups of a line, each starting at an $A and holding the first $A, $B, $D and
 // $X of the group.
 struct SubfieldGroup {

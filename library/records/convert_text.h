@@ -60,7 +60,6 @@ class OutputText {
   // Returns false when the line was dropped.
   bool writeLine(std::string line);
   std::size_t size() const { return length_; }
-  bool truncated() const { return truncated_; }
 
  private:
   char* data_;

@@ -80,7 +80,7 @@ class FieldConverter {
     // The escape needs its four digits inside the field.
     std::string copy(reinterpret_cast<const char*>(text), available < 6 ? available : 6);
     unsigned first = 0, second = 0;
-    if (!CHR_isEscape(copy.c_str()) || !GAI_parseCode(copy.c_str() + 1, first, second)) {
+    if (!GAI_parseCode(copy.c_str() + 1, first, second)) {  // text[0] is the "#"
       out_.append(kUnshowable);
       // The byte after a bare "#" goes with it, unless it is a "$" (the next subfield) or a
       // lead byte (its character would be split).

@@ -26,16 +26,6 @@ long readDigits(std::string_view text, std::size_t& i) {
   return value;
 }
 
-int lineTag(const char* line) {
-  if (line == nullptr) return -1;
-  int tag = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (!isDigit(line[i])) return -1;
-    tag = tag * 10 + (line[i] - '0');
-  }
-  return tag;
-}
-
 const LineTableRow* rowOf(const LineTableRow* table, int tag) {
   for (const LineTableRow* row = table; row->tag != -1; ++row)
     if (row->tag == tag) return row;
@@ -46,10 +36,10 @@ const LineTableRow* rowOf(const LineTableRow* table, int tag) {
 // line (REC_buildLines matches them so); a row serves a tag only with a line of that tag.
 const char* lineOf(const LineTableRow* table, int tag) {
   const LineTableRow* row = rowOf(table, tag);
-  if (tag == 280 || tag == 580) return row && lineTag(row->line) == tag ? row->line : nullptr;
+  if (tag == 280 || tag == 580) return row && REC_lineTag(row->line) == tag ? row->line : nullptr;
   if (tag == 281 || tag == 581) {
     const LineTableRow* shared = rowOf(table, tag - 1);
-    if (shared && lineTag(shared->line) == tag) return shared->line;
+    if (shared && REC_lineTag(shared->line) == tag) return shared->line;
   }
   return row ? row->line : nullptr;
 }

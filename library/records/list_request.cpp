@@ -3,15 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/disc_read.h"
-#include "engine/list_file_format.h"
 #include "frame/csv_codec.h"
-#include "records/list_csv.h"
 #include "records/list_line.h"
 #include "records/record_read.h"
 #include "shared/cp932.h"
@@ -162,10 +159,7 @@ int crossLines(Context& ctx, long first, long count, ListOutput& output) {
       cross.secondAddresses[i] = cross.addresses[i];
     } else {
       if (!readListFileLine(ctx, files.listFile, cross.addresses[i], text)) break;
-      if (dvdMember) {
-        const std::string field(tabField(text, list_file::kRecordAddress));
-        cross.secondAddresses[i] = static_cast<std::int32_t>(std::strtol(field.c_str(), nullptr, 10));
-      }
+      if (dvdMember) cross.secondAddresses[i] = static_cast<std::int32_t>(listLineRecordAddress(text));
       line = listFileLine(ctx, text, prefix);
     }
     if (!output.add(line)) {
@@ -204,10 +198,8 @@ int resultList(Context& ctx, char* request) {
   }
   ListOutput output(ctx, file);
   int result = 0;
-  const bool web = ctx.databases.current <= ctx.databases.webEntryCount;
-  const bool cross = ctx.databases.roles.cross > 0 && ctx.databases.current == ctx.databases.roles.cross;
-  if (first >= 1 && count > 0 && !web) {
-    if (cross)
+  if (first >= 1 && count > 0 && !isWebDatabase(ctx)) {
+    if (isCrossDatabase(ctx))
       result = crossLines(ctx, first, count, output);
     else if (ctx.databases.selectedListFile != nullptr)
       result = fileLines(ctx, first, count, output);

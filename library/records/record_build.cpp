@@ -31,6 +31,16 @@ bool TextBuffer::appendTerminator() {
   return true;
 }
 
+int REC_lineTag(const char* line) {
+  if (line == nullptr) return -1;
+  int tag = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (line[i] < '0' || line[i] > '9') return -1;
+    tag = tag * 10 + (line[i] - '0');
+  }
+  return tag;
+}
+
 int REC_detectGeneration(const unsigned char* directory, unsigned count) {
   bool has801 = false;
   for (unsigned i = 0; i < count; ++i) {
@@ -80,11 +90,6 @@ class LineSink {
       table_[cursor_].line = start;
       ++cursor_;
     }
-  }
-
-  void finish() {
-    // Lines mode: each line already ends with a NUL; the empty string after it is the
-    // terminator that TextBuffer keeps behind the text.
   }
 
  private:
@@ -272,7 +277,8 @@ int buildRecord(RecordState& state, const RecordSource& source, long address, Mo
     }
     sink.put(tag, line);
   }
-  sink.finish();
+  // Lines mode: each line already ends with a NUL; the empty string after the last one is the
+  // terminator that TextBuffer keeps behind the text.
   return 0;
 }
 

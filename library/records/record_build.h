@@ -62,6 +62,10 @@ struct LineTableRow {
   const char* line;
 };
 
+// The three-digit tag at the start of a tagged text line; -1 for a null line or when the
+// first three bytes are not all digits.
+int REC_lineTag(const char* line);
+
 // Decodes the record at address into tagged record text: one line per field, tag as three
 // digits, content, "\r\n" (crlf) or "\n"; fields of tag 980 left out. Returns 0, or -1 with
 // state.lastError set. Lines already written stay in out on failure.

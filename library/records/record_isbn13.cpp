@@ -9,15 +9,6 @@ namespace talvo {
 
 namespace {
 
-int lineTag(const char* line) {
-  int tag = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (line[i] < '0' || line[i] > '9') return -1;
-    tag = tag * 10 + (line[i] - '0');
-  }
-  return tag;
-}
-
 // Appends every subfield of content with the given code, in order.
 void appendSubfields(const std::string& content, char code, std::string& out) {
   std::size_t position = content.find('$');
@@ -35,7 +26,7 @@ bool applyIsbn13(char* text, char letter) {
   // Find the 010 line among the leading lines with tags below 010.
   char* line = text;
   while (*line != 0) {
-    const int tag = lineTag(line);
+    const int tag = REC_lineTag(line);
     if (tag == 10) break;
     if (tag > 10) return true;
     char* end = std::strchr(line, '\n');

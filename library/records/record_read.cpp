@@ -22,14 +22,6 @@ constexpr const char* kNoRecordFileText = "CD-ROM ﾌｧｲﾙがｵｰﾌﾟﾝ
 // Record text ends its lines with CR LF only for [Env] CRLF=1 (list lines take any non-zero).
 bool recordTextCrlf(const Context& ctx) { return ctx.config.crlf == 1; }
 
-bool isCrossDatabase(const Context& ctx) {
-  return ctx.databases.roles.cross > 0 && ctx.databases.current == ctx.databases.roles.cross;
-}
-
-bool isWebDatabase(const Context& ctx) {
-  return ctx.databases.current >= 1 && ctx.databases.current <= ctx.databases.webEntryCount;
-}
-
 template <class Build>
 int readWith(Context& ctx, bool cross, Build&& build) {
   if (recordFileOf(ctx.databases.disc) == nullptr) {
@@ -120,6 +112,14 @@ long discHitAddress(Context& ctx, int record) {
 
 }  // namespace
 
+bool isCrossDatabase(const Context& ctx) {
+  return ctx.databases.roles.cross > 0 && ctx.databases.current == ctx.databases.roles.cross;
+}
+
+bool isWebDatabase(const Context& ctx) {
+  return ctx.databases.current >= 1 && ctx.databases.current <= ctx.databases.webEntryCount;
+}
+
 RecordSource discRecordSource(Context& ctx, bool cross) {
   const DiscHeader& header = ctx.databases.disc.header;
   RecordSource source;
@@ -162,11 +162,15 @@ bool readListFileLine(Context& ctx, std::FILE* file, long position, std::string&
   return true;
 }
 
+long listLineRecordAddress(std::string_view line) {
+  const std::string field(tabField(line, list_file::kRecordAddress));
+  return std::strtol(field.c_str(), nullptr, 10);
+}
+
 long listFileRecordAddress(Context& ctx, std::FILE* file, long position) {
   std::string line;
   if (!readListFileLine(ctx, file, position, line)) return 0;
-  const std::string field(tabField(line, list_file::kRecordAddress));
-  return std::strtol(field.c_str(), nullptr, 10);
+  return listLineRecordAddress(line);
 }
 
 int recordData(Context& ctx, int record, char* buffer) {

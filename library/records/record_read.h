@@ -1,6 +1,10 @@
 // Record retrieval on the library's state: the open disc's record file, TL_Data's branches.
 #pragma once
 
+#include <cstdio>
+#include <string>
+#include <string_view>
+
 #include "frame/context.h"
 #include "records/record_build.h"
 
@@ -22,8 +26,15 @@ int REC_readLines(Context& ctx, long address, TextBuffer& out, LineTableRow* tab
 // False when nothing can be read there.
 bool readListFileLine(Context& ctx, std::FILE* file, long position, std::string& line);
 
+// The record address in field 16 of a list-file line; 0 when there is none.
+long listLineRecordAddress(std::string_view line);
+
 // The record address in field 16 of the list-file line at position; 0 when there is none.
 long listFileRecordAddress(Context& ctx, std::FILE* file, long position);
+
+// The current database is the cross-search entry / one of the web entries.
+bool isCrossDatabase(const Context& ctx);
+bool isWebDatabase(const Context& ctx);
 
 // TL_Data: record > 0 is a hit number of the last search, record < 0 names the record by
 // its address. buffer receives the tagged record text, at most TALVO_RECORD_TEXT_MAX bytes.

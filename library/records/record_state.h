@@ -8,7 +8,6 @@
 namespace talvo {
 
 // Sizes the record builders work with.
-constexpr std::size_t kRawRecordBufferSize = 1048576;     // body of the record being decoded
 constexpr std::size_t kIntermediateRecordSize = 32768;    // text before the revision conversion
 constexpr std::size_t kPublisherListSize = 1024;          // $B values of 270, ":"-joined
 

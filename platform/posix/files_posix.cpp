@@ -2,6 +2,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <limits>
+
 #include "platform/error_mode.h"
 #include "platform/shared_file.h"
 
@@ -25,6 +27,11 @@ std::FILE* openForReading(const char* path, bool shared) {
     return nullptr;
   }
   return f;
+}
+
+bool seekTo(std::FILE* file, std::int64_t position) {
+  if (file == nullptr || position < 0 || position > std::numeric_limits<off_t>::max()) return false;
+  return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0;
 }
 
 bool fileExists(const char* path) {

@@ -16,6 +16,10 @@ std::FILE* openForReading(const char* path, bool shared) {
   return _fsopen(path, "rb", shared ? _SH_DENYNO : _SH_DENYRW);
 }
 
+bool seekTo(std::FILE* file, std::int64_t position) {
+  return file != nullptr && position >= 0 && _fseeki64(file, position, SEEK_SET) == 0;
+}
+
 bool fileExists(const char* path) {
   if (!path) return false;
   DWORD attributes = GetFileAttributesA(path);

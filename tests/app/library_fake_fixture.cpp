@@ -1,7 +1,7 @@
 // A library for the application's unit tests: the real CSV codec and scripted TL_List/TL_Data.
 #include "library_fake_fixture.h"
 
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>

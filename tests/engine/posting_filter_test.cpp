@@ -165,7 +165,9 @@ TEST(PostingFilters, HitsStopBelowTheReservedAreaWhileListsAreHeld) {
   for (const bool lists : {false, true}) {
     talvo::Context ctx;
     ASSERT_TRUE(searchtest::installImage(ctx, "reserved", image, {}));
-    if (lists) ASSERT_EQ(talvo::buildClassPatterns(ctx, "1"), 1);
+    if (lists) {
+      ASSERT_EQ(talvo::buildClassPatterns(ctx, "1"), 1);
+    }
     const int hits = talvo::scanPostings(ctx, 3, postings, 2048, talvo::Join::orWord, false, 0);
     EXPECT_EQ(hits, lists ? talvo::kReservedAreaStart : postings);
     if (lists) {

@@ -158,11 +158,8 @@ std::string writeYearDisc(const std::string& name, int count) {
   header[33 + 2] = 3;  // slot 11 is the 11th pointer of the table at 3
   image.put(2, 0, header);
   const std::string folder = std::string(TALVO_TEST_TMP) + "/search-cross-" + name;
-  std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
   const std::string path = folder + "/TALVODV";
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  std::fwrite(image.bytes.data(), 1, image.bytes.size(), out);
-  std::fclose(out);
+  if (!searchtest::freshFolder(folder) || !searchtest::writeBytes(path, image.bytes)) return std::string();
   return path;
 }
 

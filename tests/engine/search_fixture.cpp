@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -20,8 +21,7 @@ mkdisc::BuildOptions testOptions(const std::string& name, int level) {
   // ctest runs each case in its own process, several at once: one folder per process.
   const std::string folder =
       std::string(TALVO_TEST_TMP) + "/search-" + name + "-" + std::to_string(static_cast<long>(getpid()));
-  const std::string command = "rm -rf '" + folder + "' && mkdir -p '" + folder + "'";
-  if (std::system(command.c_str()) != 0) return options;
+  if (!freshFolder(folder)) return options;
   options.outputDirectory = folder + "/";
   options.kind = "TALVODV";
   options.level = level;
@@ -91,6 +91,18 @@ std::string request(const std::vector<std::pair<int, std::string>>& fields, int 
 
 std::set<long> asSet(const std::vector<long>& numbers) { return std::set<long>(numbers.begin(), numbers.end()); }
 
+bool freshFolder(const std::string& folder) {
+  const std::string command = "rm -rf '" + folder + "' && mkdir -p '" + folder + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && written;
+}
+
 }  // namespace searchtest
 
 namespace searchtest {
@@ -108,13 +120,9 @@ void ByteImage::putText(int block, int offset, const std::string& text) {
 bool installImage(talvo::Context& ctx, const std::string& name, const ByteImage& image, const ImageLayout& layout) {
   const std::string folder =
       std::string(TALVO_TEST_TMP) + "/search-bytes-" + name + "-" + std::to_string(static_cast<long>(getpid()));
-  const std::string command = "rm -rf '" + folder + "' && mkdir -p '" + folder + "'";
-  if (std::system(command.c_str()) != 0) return false;
+  if (!freshFolder(folder)) return false;
   const std::string path = folder + "/IMAGE";
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  if (!image.bytes.empty()) std::fwrite(image.bytes.data(), 1, image.bytes.size(), out);
-  std::fclose(out);
+  if (!writeBytes(path, image.bytes)) return false;
   talvo::OpenDisc& disc = ctx.databases.disc;
   disc.mainFile = std::fopen(path.c_str(), "rb");
   if (!disc.mainFile) return false;

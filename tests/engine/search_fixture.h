@@ -42,6 +42,12 @@ std::string request(const std::vector<std::pair<int, std::string>>& fields, int 
 // The record numbers as a set, for order-free comparisons.
 std::set<long> asSet(const std::vector<long>& numbers);
 
+// Empties folder (creating it as needed); false when that fails.
+bool freshFolder(const std::string& folder);
+
+// Writes bytes as the whole file at path; false when it cannot be written.
+bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+
 }  // namespace searchtest
 
 namespace searchtest {

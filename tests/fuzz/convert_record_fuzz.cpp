@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "records/convert.h"
 #include "records/record_state.h"
 
@@ -20,9 +21,7 @@ namespace {
 
 using namespace talvo;
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzzsupport::require;
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "frame/csv_codec.h"
 #include "shared/cp932.h"
 
@@ -24,9 +25,7 @@ namespace {
 
 using namespace talvo;
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzzsupport::require;
 
 // True when the bytes end with a lead byte that has no trail byte: such a character is
 // incomplete and cannot be stored as a field value.

@@ -5,14 +5,13 @@
 // terminated within its 32 bytes and cut on a character boundary, no row keeps a runtime
 // pointer, the report hook hears only the too-many-rows text, and the look-ups stay inside
 // the table.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "fuzz_support.h"
 #include "shared/cp932.h"
 #include "shared/field_table.h"
 
@@ -20,15 +19,10 @@ namespace {
 
 using namespace fieldtable;
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzzsupport::require;
 
 const std::string& scratchPath() {
-  static const std::string path = [] {
-    const char* folder = std::getenv("TMPDIR");
-    return std::string(folder && *folder ? folder : "/tmp") + "/field-table-fuzz-" + std::to_string(getpid());
-  }();
+  static const std::string path = fuzzsupport::scratchFileName("field-table-fuzz");
   return path;
 }
 

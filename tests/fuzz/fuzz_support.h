@@ -1,8 +1,11 @@
 // Helpers shared by the fuzz harnesses.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "records/conversion_state.h"
 #include "records/gai_table.h"
@@ -12,6 +15,13 @@ namespace fuzzsupport {
 // Stops the run (libFuzzer saves the input) when a property does not hold.
 inline void require(bool condition) {
   if (!condition) std::abort();
+}
+
+// A scratch file name of this process for harnesses that load from a path:
+// <TMPDIR, else /tmp>/<name>-<process id>.
+inline std::string scratchFileName(const char* name) {
+  const char* folder = std::getenv("TMPDIR");
+  return std::string(folder && *folder ? folder : "/tmp") + "/" + name + "-" + std::to_string(getpid());
 }
 
 // The external-character table shipped in data/, loaded once.

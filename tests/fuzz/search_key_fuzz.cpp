@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "engine/key_fields.h"
 #include "engine/key_normalize.h"
 #include "engine/key_numbers.h"
@@ -22,9 +23,7 @@ namespace {
 
 using namespace talvo;
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzzsupport::require;
 
 std::string normalizeInto(const std::string& source, std::size_t size, KeyMode mode) {
   std::vector<char> destination(size, 'x');

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_support.h"
 #include "engine/search_request.h"
 #include "engine/variant_table.h"
 #include "shared/cp932.h"
@@ -18,9 +19,7 @@ namespace {
 
 using namespace talvo;
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzzsupport::require;
 
 const VariantTable& projectVariants() {
   static VariantTable table;

@@ -6,23 +6,20 @@
 // safety: every record returned starts with its 001 field and holds tags 0-999 with contents
 // no longer than a disc record can hold, in valid code page 932; an error comes with a text;
 // both passes return the same records; the file reader and the memory parser agree.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "tools/mkdisc/tagged_reader.h"
 
 namespace {
 
 using namespace mkdisc;
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzzsupport::require;
 
 void checkRecord(const SourceRecord& record) {
   require(!record.fields.empty() && record.fields.front().tag == 1);
@@ -63,10 +60,7 @@ bool readAll(RecordSource& source, std::vector<SourceRecord>& records) {
 }
 
 const std::string& scratchPath() {
-  static const std::string path = [] {
-    const char* folder = std::getenv("TMPDIR");
-    return std::string(folder && *folder ? folder : "/tmp") + "/tagged-reader-fuzz-" + std::to_string(getpid());
-  }();
+  static const std::string path = fuzzsupport::scratchFileName("tagged-reader-fuzz");
   return path;
 }
 

@@ -5,14 +5,13 @@
 // with every lead byte of a variant marked and every standard form a whole two-byte
 // character; folding keeps the text's length and its single-byte characters, and changes a
 // two-byte character only into the standard form of a variant with those bytes.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "fuzz_support.h"
 #include "engine/variant_table.h"
 #include "shared/cp932.h"
 
@@ -20,15 +19,10 @@ namespace {
 
 using namespace talvo;
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzzsupport::require;
 
 const std::string& scratchPath() {
-  static const std::string path = [] {
-    const char* folder = std::getenv("TMPDIR");
-    return std::string(folder && *folder ? folder : "/tmp") + "/variant-table-fuzz-" + std::to_string(getpid());
-  }();
+  static const std::string path = fuzzsupport::scratchFileName("variant-table-fuzz");
   return path;
 }
 

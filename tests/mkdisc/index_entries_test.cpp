@@ -38,21 +38,32 @@ struct Entries {
   }
 };
 
-// Entries of the first record of text at the given level, stored at hit address 2048.
-Entries entriesAt(int level, const std::string& text, const std::string& kind = "TALVODV") {
+// Options of a database of the given kind and level with the 10-byte standard-number and date indexes.
+mkdisc::BuildOptions optionsFor(int level, const std::string& kind) {
   mkdisc::BuildOptions options;
   options.kind = kind;
   options.level = level;
   options.standardNumberWidth = 10;
   options.dateIndex = true;
+  return options;
+}
+
+// Entries of the first record of text, stored at the given hit address.
+std::vector<mkdisc::IndexEntry> entryList(const mkdisc::BuildOptions& options, const std::string& text,
+                                          std::int64_t hitAddress) {
   const auto switches = mkdisc::layoutSwitchesFor(options);
   const auto plan = mkdisc::planIndexes(options, switches);
   mkdisc::HeadingRegistry headings;
   mkdisc::RecordIndexer indexer(options, switches, plan, headings);
   std::vector<mkdisc::IndexEntry> list;
-  indexer.entriesOf(mkdisc_test::records(text)[0], 2048, list);
+  indexer.entriesOf(mkdisc_test::records(text)[0], hitAddress, list);
+  return list;
+}
+
+// Entries of the first record of text at the given level, stored at hit address 2048.
+Entries entriesAt(int level, const std::string& text, const std::string& kind = "TALVODV") {
   Entries entries;
-  for (const auto& entry : list) entries.byIndex.emplace(entry.index, entry);
+  for (const auto& entry : entryList(optionsFor(level, kind), text, 2048)) entries.byIndex.emplace(entry.index, entry);
   return entries;
 }
 
@@ -181,17 +192,9 @@ TEST(Postings, EveryPostingHasTheLengthItsSlotDeclaresAtEveryLevel) {
     const char* kind;
   } layouts[] = {{0, "TALVO"}, {1, "TALVOCR"}, {1, "ZARPONE"}, {3, "TALVODV"}, {4, "TALVODV2"}};
   for (const auto& layout : layouts) {
-    mkdisc::BuildOptions options;
-    options.kind = layout.kind;
-    options.level = layout.level;
-    options.standardNumberWidth = 10;
-    options.dateIndex = true;
-    const auto switches = mkdisc::layoutSwitchesFor(options);
-    const auto plan = mkdisc::planIndexes(options, switches);
-    mkdisc::HeadingRegistry headings;
-    mkdisc::RecordIndexer indexer(options, switches, plan, headings);
-    std::vector<mkdisc::IndexEntry> entries;
-    indexer.entriesOf(mkdisc_test::records(rich)[0], 4096, entries);
+    const mkdisc::BuildOptions options = optionsFor(layout.level, layout.kind);
+    const auto plan = mkdisc::planIndexes(options, mkdisc::layoutSwitchesFor(options));
+    const std::vector<mkdisc::IndexEntry> entries = entryList(options, rich, 4096);
     std::set<int> seen;
     for (const auto& entry : entries) {
       seen.insert(entry.index);

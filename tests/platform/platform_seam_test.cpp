@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/shared_file.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -136,6 +137,26 @@ TEST_F(DataProtection, DamagedOrForeignValuesAreRefused) {
   ASSERT_EQ(std::remove((keyDir_ + "/secret.key").c_str()), 0);
   platform::protectSecret("other");
   EXPECT_FALSE(platform::unprotectSecret(stored, plain));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextEncoding, ExactConversionAndDisplayFallback) {
+  using platform::TextEncoding;
+  std::string out;
+  ASSERT_TRUE(platform::convertText("吾輩は猫", TextEncoding::Cp932, TextEncoding::Utf8, out));
+  EXPECT_EQ(out, "\xE5\x90\xBE\xE8\xBC\xA9\xE3\x81\xAF\xE7\x8C\xAB");
+  std::string back;
+  ASSERT_TRUE(platform::convertText(out, TextEncoding::Utf8, TextEncoding::Cp932, back));
+  EXPECT_EQ(back, "吾輩は猫");
+  EXPECT_FALSE(platform::convertText("\xF0\x9F\x98\x80", TextEncoding::Utf8, TextEncoding::Cp932, out));
+  EXPECT_EQ(out, "");
+  EXPECT_FALSE(platform::convertText("\xE7\x8C", TextEncoding::Utf8, TextEncoding::Cp932, out)) << "cut sequence";
+  EXPECT_EQ(platform::convertTextForDisplay("a\xF0\x9F\x98\x80" "b", TextEncoding::Utf8, TextEncoding::Cp932), "a?b");
+  EXPECT_EQ(platform::convertTextForDisplay("猫\x82", TextEncoding::Cp932, TextEncoding::Utf8), "\xE7\x8C\xAB?");
+  EXPECT_EQ(platform::convertTextForDisplay("\xE7" "ab", TextEncoding::Utf8, TextEncoding::Cp932), "?ab");
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/cp932.h"
+
 namespace {
 
 using Row = std::vector<std::string>;
@@ -98,14 +100,12 @@ class ToCp932 {
   iconv_t cd_;
 };
 
-bool isLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
-
 // Hiragana (0x829F-0x82F1) to katakana (0x8340-0x8393, skipping 0x837F).
 std::string toKatakana(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
-    if (isLead(b) && i + 1 < text.size()) {
+    if (cp932::isLeadByte(b) && i + 1 < text.size()) {
       unsigned code = (b << 8) | static_cast<unsigned char>(text[i + 1]);
       if (code >= 0x829F && code <= 0x82F1)
         code = code < 0x82DE ? code - 0x829F + 0x8340 : code - 0x82DE + 0x8380;
@@ -129,7 +129,7 @@ std::string clean(std::string text) {
 // First run of ASCII digits as a number (0 when none), with the text after it.
 long leadingNumber(const std::string& text, std::size_t& pos) {
   while (pos < text.size() && !(text[pos] >= '0' && text[pos] <= '9')) {
-    if (isLead(static_cast<unsigned char>(text[pos]))) ++pos;
+    if (cp932::isLeadByte(static_cast<unsigned char>(text[pos]))) ++pos;
     ++pos;
   }
   long value = 0;

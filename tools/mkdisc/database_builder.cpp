@@ -519,8 +519,7 @@ class DatabaseBuild {
     bool more = sorter_.next(entry);
     while (more) {
       const int index = entry.index;
-      const bool extended = std::find(options_.extendedSlots.begin(), options_.extendedSlots.end(), index) !=
-                            options_.extendedSlots.end();
+      const bool extended = isExtended(index);
       OutputFile& tree = extended ? *extension_ : *main_;
       OutputFile& postings = extended && extensionPostings_ ? *extensionPostings_ : tree;
       IndexWriter writer(plan_, index, tree, postings);
@@ -528,13 +527,7 @@ class DatabaseBuild {
         writer.add(entry);
         more = sorter_.next(entry);
       }
-      header_.indexStart[index] = writer.finish();
-      header_.inExtension[index] = extended;
-      result_.indexStart[index] = header_.indexStart[index];
-      if (writer.failed()) {
-        error_ = "cannot read back an index scratch file";
-        return false;
-      }
+      if (!finishIndex(writer, index, extended)) return false;
     }
     if (!sorter_.ok()) {
       error_ = "cannot read back the sort scratch files";
@@ -545,17 +538,26 @@ class DatabaseBuild {
     // (and with it the record layout) reads as built.
     const int marker = switches_.publisherSlot;
     if (options_.level != 0 && !header_.indexStart[marker]) {
-      const bool extended = std::find(options_.extendedSlots.begin(), options_.extendedSlots.end(), marker) !=
-                            options_.extendedSlots.end();
+      const bool extended = isExtended(marker);
       OutputFile& tree = extended ? *extension_ : *main_;
       IndexWriter writer(plan_, marker, tree, tree);
-      header_.indexStart[marker] = writer.finish();
-      header_.inExtension[marker] = extended;
-      result_.indexStart[marker] = header_.indexStart[marker];
-      if (writer.failed()) {
-        error_ = "cannot read back an index scratch file";
-        return false;
-      }
+      if (!finishIndex(writer, marker, extended)) return false;
+    }
+    return true;
+  }
+
+  bool isExtended(int slot) const {
+    return std::find(options_.extendedSlots.begin(), options_.extendedSlots.end(), slot) != options_.extendedSlots.end();
+  }
+
+  // Closes one slot's index and records where it starts.
+  bool finishIndex(IndexWriter& writer, int slot, bool extended) {
+    header_.indexStart[slot] = writer.finish();
+    header_.inExtension[slot] = extended;
+    result_.indexStart[slot] = header_.indexStart[slot];
+    if (writer.failed()) {
+      error_ = "cannot read back an index scratch file";
+      return false;
     }
     return true;
   }

@@ -211,11 +211,9 @@ std::vector<std::string> upperLevelBlocks(const std::vector<BlockIndexEntry>& be
   std::vector<std::string> blocks;
   std::string block;
   auto newBlock = [&]() {
-    if (!block.empty() || blocks.empty()) {
-      if (!block.empty()) {
-        block.resize(disc::kBlockSize, '\0');
-        blocks.push_back(block);
-      }
+    if (!block.empty()) {
+      block.resize(disc::kBlockSize, '\0');
+      blocks.push_back(block);
     }
     block.clear();
   };

@@ -31,10 +31,8 @@ class OutputFile {
   bool close();       // flushes and closes; false when any write failed
 
   DiscPosition position() const { return position_; }
-  bool isOpen() const { return file_ != nullptr; }
   bool ok() const { return ok_; }
   const std::string& path() const { return path_; }
-  std::FILE* handle() { return file_; }
 
  private:
   std::FILE* file_ = nullptr;
@@ -60,7 +58,6 @@ class BlockSpool {
 
   bool open();
   void append(const unsigned char* block);
-  std::size_t blockCount() const { return count_; }
   // Appends every block to out (which must be block-aligned); returns the first block's position.
   DiscPosition copyTo(OutputFile& out);
   bool ok() const { return ok_; }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/disc_format.h"
 #include "tools/mkdisc/scratch_file.h"
 
 namespace mkdisc {
@@ -20,8 +21,10 @@ std::string EntrySorter::encode(const IndexEntry& entry, std::uint64_t sequence)
   if (!plan_.fixedEntries[entry.index]) bytes += '\0';
   bytes += entry.subkey;
   bytes += '\0';
-  for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>((sequence >> shift) & 0xFF);
-  for (int shift = 16; shift >= 0; shift -= 8) bytes += static_cast<char>((entry.heading >> shift) & 0xFF);
+  unsigned char numbers[8 + 3];
+  talvo::disc::encodeBigEndian(numbers, 8, sequence);
+  talvo::disc::encodeBigEndian(numbers + 8, 3, entry.heading);
+  bytes.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
   bytes += entry.payload;
   return bytes;
 }
@@ -41,9 +44,8 @@ void EntrySorter::decode(const std::string& bytes, IndexEntry& entry) const {
   const std::size_t subEnd = bytes.find('\0', pos);
   entry.subkey = bytes.substr(pos, subEnd - pos);
   pos = subEnd + 1 + 8;
-  entry.heading = (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos])) << 16) |
-                  (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos + 1])) << 8) |
-                  static_cast<unsigned char>(bytes[pos + 2]);
+  entry.heading =
+      static_cast<std::uint32_t>(talvo::disc::decodeBigEndian(reinterpret_cast<const unsigned char*>(bytes.data()) + pos, 3));
   entry.payload = bytes.substr(pos + 3);
 }
 
@@ -63,8 +65,8 @@ bool EntrySorter::spill() {
   runPaths_.push_back(path);
   for (const std::string& bytes : memory_) {
     const auto size = static_cast<std::uint32_t>(bytes.size());
-    const unsigned char length[4] = {static_cast<unsigned char>(size >> 24), static_cast<unsigned char>(size >> 16),
-                                     static_cast<unsigned char>(size >> 8), static_cast<unsigned char>(size)};
+    unsigned char length[4];
+    talvo::disc::encodeBigEndian(length, 4, size);
     if (std::fwrite(length, 1, 4, run) != 4 || std::fwrite(bytes.data(), 1, bytes.size(), run) != bytes.size())
       return ok_ = false;
   }
@@ -77,7 +79,7 @@ bool EntrySorter::spill() {
 bool EntrySorter::readRun(std::size_t run, std::string& bytes) {
   unsigned char length[4];
   if (std::fread(length, 1, 4, runs_[run]) != 4) return false;
-  const std::uint32_t size = (static_cast<std::uint32_t>(length[0]) << 24) | (length[1] << 16) | (length[2] << 8) | length[3];
+  const auto size = static_cast<std::uint32_t>(talvo::disc::decodeBigEndian(length, 4));
   bytes.resize(size);
   if (size && std::fread(&bytes[0], 1, size, runs_[run]) != size) return ok_ = false;
   return true;

@@ -203,6 +203,16 @@ std::string headingText(const std::string& text) {
 
 bool isTag(int tag, int from, int to) { return tag >= from && tag <= to; }
 
+// The first reading ($A) and heading ($B) of a heading field; a field without $B is headed by its reading.
+void readingAndHeading(const std::vector<std::pair<char, std::string>>& subfields, std::string& reading,
+                       std::string& heading) {
+  for (const auto& [code, value] : subfields) {
+    if (code == 'A' && reading.empty()) reading = value;
+    if (code == 'B' && heading.empty()) heading = value;
+  }
+  if (heading.empty()) heading = reading;
+}
+
 }  // namespace
 
 std::vector<std::size_t> titleWordStarts(const std::string& text) {
@@ -245,6 +255,11 @@ std::vector<T> firstFifteen(const std::vector<T>& values) {
 
 std::string pointerBytes(const RecordFacts& facts) {
   return std::string(reinterpret_cast<const char*>(facts.pointer), disc::kEntryPointerSize);
+}
+
+// [material][0] where postings carry material bits, else nothing.
+std::string materialBytes(const RecordFacts& facts, bool materialBits) {
+  return materialBits ? std::string(1, static_cast<char>(facts.materialCategories)) + '\0' : std::string();
 }
 
 }  // namespace
@@ -307,22 +322,18 @@ std::string RecordIndexer::level4Posting(const RecordFacts& facts, bool withPubl
 
 // [year]([material][0] with material bits)[pointer 5]
 std::string RecordIndexer::publisherPosting(const RecordFacts& facts) const {
-  std::string posting = yearBytes(facts.year);
-  if (switches_.materialBits) posting += std::string(1, static_cast<char>(facts.materialCategories)) + '\0';
-  return posting + pointerBytes(facts);
+  return yearBytes(facts.year) + materialBytes(facts, switches_.materialBits) + pointerBytes(facts);
 }
 
 // [year]([material][0] with material bits)[publisher 3][pointer 5]
 std::string RecordIndexer::classPosting(const RecordFacts& facts) const {
-  std::string posting = yearBytes(facts.year);
-  if (switches_.materialBits) posting += std::string(1, static_cast<char>(facts.materialCategories)) + '\0';
-  return posting + number3(facts.publisher) + pointerBytes(facts);
+  return yearBytes(facts.year) + materialBytes(facts, switches_.materialBits) + number3(facts.publisher) +
+         pointerBytes(facts);
 }
 
 // [pointer 5], or [material][0][pointer 5] with material bits
 std::string RecordIndexer::yearPosting(const RecordFacts& facts) const {
-  if (switches_.materialBits) return std::string(1, static_cast<char>(facts.materialCategories)) + '\0' + pointerBytes(facts);
-  return pointerBytes(facts);
+  return materialBytes(facts, switches_.materialBits) + pointerBytes(facts);
 }
 
 RecordFacts RecordIndexer::factsOf(const SourceRecord& record) {
@@ -372,11 +383,7 @@ RecordFacts RecordIndexer::factsOf(const SourceRecord& record) {
       }
     } else if (isTag(field.tag, 650, 659)) {
       std::string heading, reading;
-      for (const auto& [code, value] : subfields) {
-        if (code == 'A' && reading.empty()) reading = value;
-        if (code == 'B' && heading.empty()) heading = value;
-      }
-      if (heading.empty()) heading = reading;
+      readingAndHeading(subfields, reading, heading);
       if (!headingText(heading).empty()) {
         const std::uint32_t number = headings_.number(kSubjectHeadings, headingText(heading));
         if (std::find(facts.subjects.begin(), facts.subjects.end(), number) == facts.subjects.end())
@@ -504,11 +511,7 @@ void RecordIndexer::headingField(Collected& c, const Field& field) const {
     return;
   }
   std::string reading, heading;
-  for (const auto& [code, value] : subfieldsOf(field.content)) {
-    if (code == 'A' && reading.empty()) reading = value;
-    if (code == 'B' && heading.empty()) heading = value;
-  }
-  if (heading.empty()) heading = reading;
+  readingAndHeading(subfieldsOf(field.content), reading, heading);
   if (headingText(heading).empty()) return;
   const bool author = field.tag >= 750;
   addHeading(author ? c.authors : c.subjects, heading, reading);

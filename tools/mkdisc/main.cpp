@@ -1,5 +1,6 @@
 // tlmkdisc: builds a disc database from tagged record files.
 #include <cstdio>
+#include <memory>
 
 #include "tools/mkdisc/command_line.h"
 #include "tools/mkdisc/database_builder.h"
@@ -11,10 +12,7 @@ namespace {
 class ConcatenatedSource : public mkdisc::RecordSource {
  public:
   ConcatenatedSource(const std::vector<std::string>& paths, mkdisc::InputEncoding encoding) {
-    for (const std::string& path : paths) readers_.emplace_back(new mkdisc::TaggedFileReader(path, encoding));
-  }
-  ~ConcatenatedSource() override {
-    for (auto* reader : readers_) delete reader;
+    for (const std::string& path : paths) readers_.push_back(std::make_unique<mkdisc::TaggedFileReader>(path, encoding));
   }
   bool next(mkdisc::SourceRecord& record, std::string& error) override {
     while (current_ < readers_.size()) {
@@ -32,7 +30,7 @@ class ConcatenatedSource : public mkdisc::RecordSource {
   }
 
  private:
-  std::vector<mkdisc::TaggedFileReader*> readers_;
+  std::vector<std::unique_ptr<mkdisc::TaggedFileReader>> readers_;
   std::size_t current_ = 0;
 };
 

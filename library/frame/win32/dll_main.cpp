@@ -5,26 +5,16 @@
 
 #include "frame/context.h"
 #include "frame/lifecycle.h"
-
-namespace {
-
-// Directory of the module with its trailing backslash.
-std::string moduleDirectory(HINSTANCE module) {
-  char path[MAX_PATH + 1];
-  DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return std::string();
-  std::string full(path, length);
-  std::size_t slash = full.find_last_of('\\');
-  return slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
-}
-
-}  // namespace
+#include "platform/paths.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   try {
     switch (reason) {
-      case DLL_PROCESS_ATTACH:
-        return talvo::processAttach(talvo::processContext(), instance, moduleDirectory(instance)) ? TRUE : FALSE;
+      case DLL_PROCESS_ATTACH: {
+        // The module's base address lies inside it, so it names the library's own directory.
+        std::string directory = platform::moduleDirectory(instance);
+        return talvo::processAttach(talvo::processContext(), instance, directory) ? TRUE : FALSE;
+      }
       case DLL_PROCESS_DETACH:
         talvo::processDetach(talvo::processContext());
         return TRUE;
