@@ -41,11 +41,19 @@ as_root() {
 
 start_xvfb() {
   if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    local display=":$(( 90 + RANDOM % 100 ))"
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and writes its number once it accepts connections, so
+    # several test runs on one machine never share (or fight over) a screen.
+    local number_file number=""
+    number_file="$(mktemp)"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
     TALVO_XVFB_PID=$!
-    export DISPLAY="$display"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    for _ in $(seq 100); do
+      number="$(tr -dc 0-9 < "$number_file")"
+      [ -n "$number" ] && break
+      sleep 0.1
+    done
+    rm -f "$number_file"
+    export DISPLAY=":${number:-0}"
   fi
 }
 
