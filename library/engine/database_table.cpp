@@ -4,7 +4,7 @@
 
 #include "engine/database_select.h"
 #include "engine/database_state.h"
-#include "frame/csv_codec.h"
+#include "shared/csv_codec.h"
 
 namespace talvo {
 

@@ -10,7 +10,7 @@
 #include "engine/search_request.h"
 #include "engine/search_run.h"
 #include "frame/context.h"
-#include "frame/csv_codec.h"
+#include "shared/csv_codec.h"
 
 namespace talvo {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/variant_table.h"
-#include "frame/csv_codec.h"
+#include "shared/csv_codec.h"
 #include "shared/cp932.h"
 
 namespace talvo {

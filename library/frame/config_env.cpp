@@ -3,7 +3,7 @@
 
 #include "frame/config.h"
 #include "frame/context.h"
-#include "frame/csv_codec.h"
+#include "shared/csv_codec.h"
 #include "platform/data_protection.h"
 #include "platform/profile.h"
 #include "platform/text_fold.h"

@@ -1,5 +1,5 @@
 // Exported CSV field codec: thin wrappers over frame/csv_codec.h that never throw.
-#include "frame/csv_codec.h"
+#include "shared/csv_codec.h"
 #include "frame/export_guard.h"
 #include "talvo.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "frame/csv_codec.h"
+#include "shared/csv_codec.h"
 #include "records/convert.h"
 #include "shared/cp932.h"
 

@@ -1,7 +1,7 @@
 // CSV helpers of the list builders on top of the library's field codec.
 #include "records/list_csv.h"
 
-#include "frame/csv_codec.h"
+#include "shared/csv_codec.h"
 
 namespace talvo {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/key_normalize.h"
-#include "frame/csv_codec.h"
+#include "shared/csv_codec.h"
 #include "records/list_csv.h"
 #include "shared/cp932.h"
 

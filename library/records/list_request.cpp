@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/disc_read.h"
-#include "frame/csv_codec.h"
+#include "shared/csv_codec.h"
 #include "records/list_line.h"
 #include "records/record_read.h"
 #include "shared/cp932.h"

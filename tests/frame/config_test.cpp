@@ -8,7 +8,7 @@
 
 #include "frame/config.h"
 #include "frame/context.h"
-#include "frame/csv_codec.h"
+#include "shared/csv_codec.h"
 #include "frame_fixture.h"
 #include "platform/data_protection.h"
 

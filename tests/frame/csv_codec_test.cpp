@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/csv_codec.h"
+#include "shared/csv_codec.h"
 #include "talvo.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "frame/csv_codec.h"
+#include "shared/csv_codec.h"
 #include "shared/cp932.h"
 
 namespace {

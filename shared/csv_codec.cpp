@@ -1,5 +1,5 @@
 // The CSV field codec: locating, reading, writing fields and reading text table lines.
-#include "frame/csv_codec.h"
+#include "shared/csv_codec.h"
 
 #include <climits>
 #include <cstring>
