@@ -1,7 +1,7 @@
 // Comparison of code page 932 names without regard to the case of ASCII letters.
 #include "platform/text_fold.h"
 
-#include "shared/cp932.h"
+#include "platform/lead_byte.h"
 
 namespace platform {
 
@@ -13,7 +13,7 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     unsigned char x = a[i], y = b[i];
-    if (cp932::isLeadByte(x) && i + 1 < a.size()) {
+    if (isCp932LeadByte(x) && i + 1 < a.size()) {
       if (x != y || a[i + 1] != b[i + 1]) return false;
       ++i;
       continue;

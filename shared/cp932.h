@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/lead_byte.h"
+
 namespace cp932 {
 
 // True for a byte that begins a two-byte character (0x81-0x9F, 0xE0-0xFF).
-inline bool isLeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0;
-}
+inline bool isLeadByte(unsigned char byte) { return platform::isCp932LeadByte(byte); }
 
 // Length in bytes of the character that starts at text: 2 for a lead byte followed by a
 // trail byte, 1 otherwise (a lead byte directly before the terminator counts as one byte),

@@ -11,12 +11,10 @@
 #include "engine/disc_format.h"
 #include "engine/disc_header.h"
 #include "engine/disc_read.h"
-#include "frame/context.h"
-#include "frame/lifecycle.h"
+#include "engine/engine_context.h"
 #include "platform/drives.h"
 #include "platform/error_mode.h"
 #include "platform/text_fold.h"
-#include "records/convert.h"
 
 namespace talvo {
 
@@ -33,12 +31,12 @@ void closeHeaderFiles(HeaderFiles& files) {
 
 // Before header files close: no cross-search record file may stay selected and no cache may
 // stay keyed to a handle that a later open could reuse.
-void forgetHeaderFiles(Context& ctx) {
+void forgetHeaderFiles(EngineContext& ctx) {
   ctx.databases.disc.recordOverride = nullptr;
   resetCaches(ctx);
 }
 
-void openHeaderFiles(Context& ctx, HeaderFiles& files, const std::string& dataPath) {
+void openHeaderFiles(EngineContext& ctx, HeaderFiles& files, const std::string& dataPath) {
   forgetHeaderFiles(ctx);
   closeHeaderFiles(files);
   files.recordFile = std::fopen((dataPath + kRecordFileSuffix).c_str(), "rb");
@@ -50,14 +48,12 @@ bool hasPrefix(const std::string& text, const char* prefix) {
 }
 
 // The granted database mask; without a web login every slot counts as granted.
-unsigned long effectiveMask(const Context& ctx) {
-  return ctx.frame.webLogin.loginIdentifier.empty() && ctx.frame.webLogin.grantedMask == 0
-             ? ~0UL
-             : ctx.frame.webLogin.grantedMask;
+unsigned long effectiveMask(const EngineContext& ctx) {
+  return ctx.host.grantedDatabaseMask();
 }
 
 // Appends an entry from an identification header; returns its database number.
-int registerEntry(Context& ctx, const std::string& dataPath, const unsigned char* sector) {
+int registerEntry(EngineContext& ctx, const std::string& dataPath, const unsigned char* sector) {
   DatabaseEntry entry;
   entry.displayName = headerDisplayName(sector);
   entry.location = dataPath;
@@ -73,7 +69,7 @@ void appendKinds(std::string& kinds, const char* add) {
 
 // Unfiltered scan (DVD mode): CD-ROM and network drives, every kind of the list, each kind
 // registered only while its role is free.
-void scanUnfiltered(Context& ctx, const std::vector<std::string>& kinds) {
+void scanUnfiltered(EngineContext& ctx, const std::vector<std::string>& kinds) {
   DatabaseState& db = ctx.databases;
   unsigned char sector[kHeaderSize];
   for (int drive = 0; drive < kDriveCount; ++drive) {
@@ -116,7 +112,7 @@ void scanUnfiltered(Context& ctx, const std::vector<std::string>& kinds) {
 
 // Configured paths (DVD mode). Returns the kinds for the filtered scan that follows, or ""
 // when no filtered scan is wanted.
-std::string scanConfiguredPaths(Context& ctx) {
+std::string scanConfiguredPaths(EngineContext& ctx) {
   DatabaseState& db = ctx.databases;
   const unsigned long mask = effectiveMask(ctx);
   const std::string paths[3] = {ctx.config.dvdPath, ctx.config.cdPath, ctx.config.pelkoPath};
@@ -163,11 +159,11 @@ std::string scanConfiguredPaths(Context& ctx) {
 
 // Filtered scan: drives the drive filter accepts; the first kind that identifies is
 // registered and the scan moves on to the next drive. No roles are set here.
-void scanFiltered(Context& ctx, const std::vector<std::string>& kinds) {
+void scanFiltered(EngineContext& ctx, const std::vector<std::string>& kinds) {
   closeDisc(ctx);
   unsigned char sector[kHeaderSize];
   for (int drive = 0; drive < kDriveCount; ++drive) {
-    if (!driveMayHoldDisc(ctx, drive)) continue;
+    if (!ctx.host.driveMayHoldDisc(drive)) continue;
     const std::string root = platform::driveRoot(static_cast<char>('A' + drive));
     if (root.empty()) continue;
     for (const std::string& kind : kinds) {
@@ -199,7 +195,7 @@ void moveDvdToFront(DatabaseState& db) {
     followMoveToFront(*role, from);
 }
 
-void addCrossEntry(Context& ctx) {
+void addCrossEntry(EngineContext& ctx) {
   DatabaseState& db = ctx.databases;
   if (db.roles.dvd == 0 || db.roles.currentEdition == 0 || db.roles.currentEditionRevision2 != 0) return;
   CrossSearchHits& cross = ctx.search.cross;
@@ -235,7 +231,7 @@ std::vector<std::string> splitKinds(const std::string& kinds) {
   return names;
 }
 
-bool identifyDataPath(Context& ctx, const std::string& dataPath, unsigned char* sector) {
+bool identifyDataPath(EngineContext& ctx, const std::string& dataPath, unsigned char* sector) {
   const std::size_t nameStart = dataPathNameStart(dataPath);
   if (nameStart == std::string::npos) return false;
   // The kind is compared upper-cased, as opening the database does: a configured path typed
@@ -255,7 +251,7 @@ bool identifyDataPath(Context& ctx, const std::string& dataPath, unsigned char* 
   return got == kHeaderSize;
 }
 
-int startDatabases(Context& ctx, char* list, std::size_t listSize) {
+int startDatabases(EngineContext& ctx, char* list, std::size_t listSize) {
   DatabaseState& db = ctx.databases;
   // The web login and the web database list belong to the web client; without an enabled
   // web client only discs are scanned.
@@ -270,7 +266,7 @@ int startDatabases(Context& ctx, char* list, std::size_t listSize) {
 
   const unsigned previousMode =
       platform::setErrorMode(platform::kSemFailCriticalErrors | platform::kSemNoOpenFileErrorBox);
-  if (!ctx.frame.cdromWebMode && !ctx.frame.networkMode) {
+  if (!ctx.host.cdromWebMode() && !ctx.host.networkMode()) {
     const std::string older = scanConfiguredPaths(ctx);
     if (!older.empty()) scanFiltered(ctx, splitKinds(older));
   } else {
@@ -294,9 +290,8 @@ int startDatabases(Context& ctx, char* list, std::size_t listSize) {
   if (count != 0 && selectDatabase(ctx, 1) != 1) count = 0;
 
   if (db.dvdFiles.recordFile != nullptr || db.dvdFiles.listFile != nullptr ||
-      ctx.frame.webLogin.grantedMask != 0) {
-    GAI_load(ctx.conversion, ctx.frame.libraryDirectory);
-    if (ctx.config.ndlGai == 99) ctx.config.ndlGai = 2;
+      ctx.host.webLoginGrantsDatabases()) {
+    ctx.host.externalTableWanted();
   }
   return count;
 }

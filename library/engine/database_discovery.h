@@ -7,7 +7,7 @@
 
 namespace talvo {
 
-struct Context;
+struct EngineContext;
 
 // The kinds the drive scan tries in CD-ROM/Web and Network mode, in order.
 constexpr const char* kCdromKinds = "TALVOCR9,TALVOCR,TALVO,PELKO,ROVA,TALVOS,VTALVO";
@@ -22,12 +22,12 @@ constexpr const char* kCrossDisplayName = "TALVO 横断検索";
 // upper-cased), else CATALOG beside it (the
 // data path itself must open as well). False when the path has no name part, a file cannot
 // be opened, or fewer than 2048 bytes can be read.
-bool identifyDataPath(Context& ctx, const std::string& dataPath, unsigned char* sector);
+bool identifyDataPath(EngineContext& ctx, const std::string& dataPath, unsigned char* sector);
 
 // Rescans every source and rebuilds the database table (TL_StartCd). list, when not null,
 // receives the quoted display names in CSV form (at most listSize bytes, terminator
 // included; entries that do not fit whole are left off). Returns the number of databases.
-int startDatabases(Context& ctx, char* list, std::size_t listSize);
+int startDatabases(EngineContext& ctx, char* list, std::size_t listSize);
 
 // The kinds list as CSV text split into names.
 std::vector<std::string> splitKinds(const std::string& kinds);

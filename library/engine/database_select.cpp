@@ -11,9 +11,7 @@
 #include "engine/disc_read.h"
 #include "engine/ndc_format.h"
 #include "engine/variant_table.h"
-#include "frame/config.h"
-#include "frame/context.h"
-#include "frame/field_management.h"
+#include "engine/engine_context.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 
@@ -29,11 +27,11 @@ void showSelectionMessage(const char* text) {
 
 // DVD mode and the network library's drive filter share the main data file with others;
 // CD-ROM/Web mode with the built-in filter holds it exclusively.
-bool openShared(const Context& ctx) {
-  return !ctx.frame.cdromWebMode || ctx.frame.networkMode || ctx.frame.networkFilter != nullptr;
+bool openShared(const EngineContext& ctx) {
+  return !ctx.host.cdromWebMode() || ctx.host.networkMode() || ctx.host.hasNetworkFilter();
 }
 
-int selectDisc(Context& ctx, const std::string& location) {
+int selectDisc(EngineContext& ctx, const std::string& location) {
   DatabaseState& db = ctx.databases;
   db.currentDataPath = location;
   if (openDisc(ctx, location, openShared(ctx)) != 0) {
@@ -45,15 +43,15 @@ int selectDisc(Context& ctx, const std::string& location) {
   closeFile(db.selectedListFile);
   db.selectedListFile = std::fopen((location + kListFileSuffix).c_str(), "rb");
   if (db.disc.header.formatLetter > kFormatLetterFolds && ctx.keys.variants.empty()) {
-    const std::string path = ctx.frame.libraryDirectory + kVariantTableFileName;
-    loadVariantTable(ctx.keys.variants, path.c_str(), &ctx.frame.messageText);
+    const std::string path = ctx.host.libraryDirectory() + kVariantTableFileName;
+    loadVariantTable(ctx.keys.variants, path.c_str(), &ctx.host.messageText());
   }
   return 0;
 }
 
 }  // namespace
 
-int selectDatabase(Context& ctx, int number) {
+int selectDatabase(EngineContext& ctx, int number) {
   DatabaseState& db = ctx.databases;
   if (db.current < 0) return 0;
   const int wanted = number & 0xFFFF;
@@ -81,11 +79,11 @@ int selectDatabase(Context& ctx, int number) {
     db.currentWebDatabase = entry.location;
   }
   db.current = wanted;
-  rereadSelectionKeys(ctx);
+  ctx.host.databaseSelected();
   return wanted;
 }
 
-int openDatabases(Context& ctx, char* list, std::size_t listSize) {
+int openDatabases(EngineContext& ctx, char* list, std::size_t listSize) {
   DatabaseState& db = ctx.databases;
   const int count = startDatabases(ctx, list, listSize);
   if (count == 0) return 0;
@@ -97,18 +95,18 @@ int openDatabases(Context& ctx, char* list, std::size_t listSize) {
     if (!db.webTemporaryFile.empty()) std::remove(db.webTemporaryFile.c_str());
     db.webTemporaryFile = platform::uniqueTempName(platform::tempDirectory(), "jn");
   }
-  loadLibraryFieldTable(ctx);
+  ctx.host.databasesOpened();
   openNdcTable(ctx, ctx.config.ndcTable);
   return result;
 }
 
-int closeDatabases(Context& ctx) {
+int closeDatabases(EngineContext& ctx) {
   DatabaseState& db = ctx.databases;
   // A failed preparation leaves the selected database's files open as well: close them too.
   if (db.current != kNoDatabase) {
     releaseSearchEngine(ctx);
     db.current = kNoDatabase;
-    if (!ctx.frame.temporaryFilePath.empty()) std::remove(ctx.frame.temporaryFilePath.c_str());
+    if (!ctx.host.temporaryFilePath().empty()) std::remove(ctx.host.temporaryFilePath().c_str());
     closeFile(db.selectedListFile);
   }
   releaseCrossArrays(ctx);
@@ -127,16 +125,16 @@ int closeDatabases(Context& ctx) {
   return 0;
 }
 
-int databaseStat(Context& ctx, char* information) {
+int databaseStat(EngineContext& ctx, char* information) {
   if (information != nullptr) {
-    const std::string& text = ctx.frame.informationText;
+    const std::string& text = ctx.host.informationText();
     std::memcpy(information, text.c_str(), text.size() + 1);
   }
   const int mode = ctx.config.web.read ? ctx.config.web.mode : ctx.config.webModeAtLoad;
   return mode == 2 ? 1 : 0;
 }
 
-void releaseCrossArrays(Context& ctx) {
+void releaseCrossArrays(EngineContext& ctx) {
   CrossSearchHits& cross = ctx.search.cross;
   std::vector<std::int32_t>().swap(cross.addresses);
   std::vector<std::int32_t>().swap(cross.secondAddresses);
@@ -144,12 +142,12 @@ void releaseCrossArrays(Context& ctx) {
   cross.count = 0;
 }
 
-int openNdcTable(Context& ctx, const std::string& name) {
+int openNdcTable(EngineContext& ctx, const std::string& name) {
   DatabaseState& db = ctx.databases;
   closeFile(db.ndcTable);
   for (auto& start : db.ndcStarts) start = 0;
   if (name.empty()) return -1;
-  db.ndcTable = std::fopen((ctx.frame.libraryDirectory + name).c_str(), "rb");
+  db.ndcTable = std::fopen((ctx.host.libraryDirectory() + name).c_str(), "rb");
   if (db.ndcTable == nullptr) return -1;
   for (int i = 0; i < kSlotPointerCount; ++i) {
     const int slot = kSlotPointerSlots[i];

@@ -6,7 +6,7 @@
 
 namespace talvo {
 
-struct Context;
+struct EngineContext;
 struct DatabaseState;
 
 // Message texts and caption of the selection failures.
@@ -19,22 +19,22 @@ constexpr int kQueryExtendedItems = 0xFFFF;
 // TL_Open: builds the table, prepares the search engine, loads the field table and opens the
 // NDC table. list receives the display-name list (at most listSize bytes). Returns the count,
 // 0 when nothing was found or preparing the search engine failed (failed state).
-int openDatabases(Context& ctx, char* list, std::size_t listSize);
+int openDatabases(EngineContext& ctx, char* list, std::size_t listSize);
 
 // TL_ChangeCd: selects database number (low 16 bits used; 0xFFFF = extended-items flag of the
 // current database). Returns the number; 0 without a table; -1 out of range (message shown);
 // -2 when the files cannot be opened (message shown); -3 when the entry has no location.
-int selectDatabase(Context& ctx, int number);
+int selectDatabase(EngineContext& ctx, int number);
 
 // TL_Close: ends the use of all databases and deletes the temporary files. Safe to repeat.
-int closeDatabases(Context& ctx);
+int closeDatabases(EngineContext& ctx);
 
 // TL_Stat: copies the information text into information when not null; 1 when the library
 // works with the web service only ([iNet] Mode 2), else 0.
-int databaseStat(Context& ctx, char* information);
+int databaseStat(EngineContext& ctx, char* information);
 
 // Frees the cross-search arrays.
-void releaseCrossArrays(Context& ctx);
+void releaseCrossArrays(EngineContext& ctx);
 
 // Writes the quoted display names as a CSV line into list (size bytes, terminator included);
 // entries that do not fit whole are left off.
@@ -42,6 +42,6 @@ void writeDisplayNameList(const DatabaseState& db, char* list, std::size_t size)
 
 // Opens the NDC table file name in the library directory and reads the starts of its slots
 // 12-15. Returns 0, or -1 when the file cannot be opened (no table is then held).
-int openNdcTable(Context& ctx, const std::string& name);
+int openNdcTable(EngineContext& ctx, const std::string& name);
 
 }  // namespace talvo

@@ -4,7 +4,7 @@
 
 #include "engine/disc_read.h"
 #include "platform/shared_file.h"
-#include "frame/context.h"
+#include "engine/engine_context.h"
 
 namespace talvo {
 
@@ -34,11 +34,11 @@ long long systemReadAt(void*, std::FILE* file, DiscPosition position, void* dest
 
 const FileReadLayer kSystemLayer = {systemReadAt, nullptr};
 
-const FileReadLayer& layerOf(const Context& ctx) {
+const FileReadLayer& layerOf(const EngineContext& ctx) {
   return ctx.databases.reader.layer != nullptr ? *ctx.databases.reader.layer : kSystemLayer;
 }
 
-long long layerRead(Context& ctx, std::FILE* file, DiscPosition position, void* destination,
+long long layerRead(EngineContext& ctx, std::FILE* file, DiscPosition position, void* destination,
                     std::size_t length) {
   const FileReadLayer& layer = layerOf(ctx);
   const long long got = layer.readAt(layer.user, file, position, destination, length);
@@ -54,7 +54,7 @@ void emptyCache(ReadCache& cache) {
 }
 
 // Loads a whole window of size bytes at base.
-int loadWindow(Context& ctx, ReadCache& cache, std::size_t size, DiscPosition base) {
+int loadWindow(EngineContext& ctx, ReadCache& cache, std::size_t size, DiscPosition base) {
   const long long got = layerRead(ctx, cache.handle, base, cache.window.data(), size);
   if (got < 0) {
     emptyCache(cache);
@@ -67,7 +67,7 @@ int loadWindow(Context& ctx, ReadCache& cache, std::size_t size, DiscPosition ba
 
 // Sliding back: the old first block becomes the new last block; S - 2048 bytes are read in
 // front of it.
-int slideBack(Context& ctx, ReadCache& cache, std::size_t size) {
+int slideBack(EngineContext& ctx, ReadCache& cache, std::size_t size) {
   const std::size_t fresh = size - kBlockSize;
   const DiscPosition base = cache.base - static_cast<DiscPosition>(fresh);
   const std::size_t kept = cache.valid < std::size_t(kBlockSize) ? cache.valid : kBlockSize;
@@ -84,7 +84,7 @@ int slideBack(Context& ctx, ReadCache& cache, std::size_t size) {
 
 // Sliding forward: the old last block becomes the new first block; S - 2048 bytes are read
 // behind it.
-int slideForward(Context& ctx, ReadCache& cache, std::size_t size) {
+int slideForward(EngineContext& ctx, ReadCache& cache, std::size_t size) {
   const std::size_t fresh = size - kBlockSize;
   const std::size_t kept = cache.valid > fresh ? cache.valid - fresh : 0;
   std::memmove(cache.window.data(), cache.window.data() + fresh, kept);
@@ -110,7 +110,7 @@ int copyOut(const ReadCache& cache, std::size_t offset, unsigned char* out, std:
   return 0;
 }
 
-int cachedRead(Context& ctx, ReadCache& cache, std::size_t size, WindowMode mode, std::FILE* handle,
+int cachedRead(EngineContext& ctx, ReadCache& cache, std::size_t size, WindowMode mode, std::FILE* handle,
                void* destination, DiscPosition position, std::size_t length) {
   if (handle == nullptr || destination == nullptr || position < 0 || position > kLargestPosition ||
       length > kLargestRequest)
@@ -178,36 +178,36 @@ int cachedRead(Context& ctx, ReadCache& cache, std::size_t size, WindowMode mode
 
 const FileReadLayer& systemFileReadLayer() { return kSystemLayer; }
 
-OpenDisc* currentDisc(Context& ctx) {
+OpenDisc* currentDisc(EngineContext& ctx) {
   return ctx.databases.disc.open ? &ctx.databases.disc : nullptr;
 }
 
-void setFileReadLayer(Context& ctx, const FileReadLayer* layer) {
+void setFileReadLayer(EngineContext& ctx, const FileReadLayer* layer) {
   ctx.databases.reader.layer = layer;
   resetCaches(ctx);
 }
 
-void selectReader(Context& ctx, DiscReader reader) { ctx.databases.reader.current = reader; }
+void selectReader(EngineContext& ctx, DiscReader reader) { ctx.databases.reader.current = reader; }
 
-int treeReader(Context& ctx, std::FILE* handle, void* destination, DiscPosition position,
+int treeReader(EngineContext& ctx, std::FILE* handle, void* destination, DiscPosition position,
                std::size_t length) {
   return cachedRead(ctx, ctx.databases.reader.tree, kTreeWindowSize, WindowMode::Reload, handle,
                     destination, position, length);
 }
 
-int leafReader(Context& ctx, std::FILE* handle, void* destination, DiscPosition position,
+int leafReader(EngineContext& ctx, std::FILE* handle, void* destination, DiscPosition position,
                std::size_t length) {
   return cachedRead(ctx, ctx.databases.reader.leaf, kLeafWindowSize, WindowMode::Reload, handle,
                     destination, position, length);
 }
 
-int browseReader(Context& ctx, std::FILE* handle, void* destination, DiscPosition position,
+int browseReader(EngineContext& ctx, std::FILE* handle, void* destination, DiscPosition position,
                  std::size_t length) {
   return cachedRead(ctx, ctx.databases.reader.leaf, kLeafWindowSize, WindowMode::Sliding, handle,
                     destination, position, length);
 }
 
-int discRead(Context& ctx, std::FILE* handle, void* destination, DiscPosition position,
+int discRead(EngineContext& ctx, std::FILE* handle, void* destination, DiscPosition position,
              std::size_t length) {
   switch (ctx.databases.reader.current) {
     case DiscReader::Leaf:
@@ -220,14 +220,14 @@ int discRead(Context& ctx, std::FILE* handle, void* destination, DiscPosition po
   }
 }
 
-void resetCaches(Context& ctx) {
+void resetCaches(EngineContext& ctx) {
   emptyCache(ctx.databases.reader.tree);
   emptyCache(ctx.databases.reader.leaf);
   ctx.databases.reader.tree.handle = nullptr;
   ctx.databases.reader.leaf.handle = nullptr;
 }
 
-long long readNumberAt(Context& ctx, std::FILE* handle, DiscPosition position, int length) {
+long long readNumberAt(EngineContext& ctx, std::FILE* handle, DiscPosition position, int length) {
   if (length < 1 || length > 4) return -1;
   unsigned char bytes[4];
   if (discRead(ctx, handle, bytes, position, static_cast<std::size_t>(length)) != 0) return -1;
@@ -252,7 +252,7 @@ std::FILE* recordFileOf(const OpenDisc& disc) {
 }
 
 namespace {
-int readSlotBytes(Context& ctx, DiscReader reader, bool postings, int slot, DiscPosition position,
+int readSlotBytes(EngineContext& ctx, DiscReader reader, bool postings, int slot, DiscPosition position,
                   void* destination, std::size_t length) {
   OpenDisc* disc = currentDisc(ctx);
   if (disc == nullptr) return -1;
@@ -262,37 +262,37 @@ int readSlotBytes(Context& ctx, DiscReader reader, bool postings, int slot, Disc
 }
 }  // namespace
 
-int readTreeBytes(Context& ctx, int slot, DiscPosition position, void* destination, std::size_t length) {
+int readTreeBytes(EngineContext& ctx, int slot, DiscPosition position, void* destination, std::size_t length) {
   return readSlotBytes(ctx, DiscReader::Tree, false, slot, position, destination, length);
 }
-int readLeafBytes(Context& ctx, int slot, DiscPosition position, void* destination, std::size_t length) {
+int readLeafBytes(EngineContext& ctx, int slot, DiscPosition position, void* destination, std::size_t length) {
   return readSlotBytes(ctx, DiscReader::Leaf, false, slot, position, destination, length);
 }
-int readPostingBytes(Context& ctx, int slot, DiscPosition position, void* destination, std::size_t length) {
+int readPostingBytes(EngineContext& ctx, int slot, DiscPosition position, void* destination, std::size_t length) {
   return readSlotBytes(ctx, DiscReader::Leaf, true, slot, position, destination, length);
 }
-int readBrowseBytes(Context& ctx, int slot, DiscPosition position, void* destination, std::size_t length) {
+int readBrowseBytes(EngineContext& ctx, int slot, DiscPosition position, void* destination, std::size_t length) {
   return readSlotBytes(ctx, DiscReader::Browse, false, slot, position, destination, length);
 }
 
-int readRecordBytes(Context& ctx, RecordAddress address, void* buffer, std::size_t length) {
+int readRecordBytes(EngineContext& ctx, RecordAddress address, void* buffer, std::size_t length) {
   std::FILE* file = recordFileOf(ctx.databases.disc);
   if (file == nullptr) {
-    ctx.frame.messageText = "CD-ROM ﾌｧｲﾙがｵｰﾌﾟﾝされていません";
+    ctx.host.messageText() = "CD-ROM ﾌｧｲﾙがｵｰﾌﾟﾝされていません";
     return -1;
   }
   selectReader(ctx, DiscReader::Tree);
   return discRead(ctx, file, buffer, address, length);
 }
 
-std::FILE* selectRecordFile(Context& ctx, std::FILE* file) {
+std::FILE* selectRecordFile(EngineContext& ctx, std::FILE* file) {
   std::FILE* previous = ctx.databases.disc.recordOverride;
   ctx.databases.disc.recordOverride = file;
   resetCaches(ctx);
   return previous;
 }
 
-long long readFileAt(Context& ctx, std::FILE* file, DiscPosition position, void* destination,
+long long readFileAt(EngineContext& ctx, std::FILE* file, DiscPosition position, void* destination,
                      std::size_t length) {
   if (file == nullptr || destination == nullptr || position < 0 || position > kLargestPosition ||
       length > kLargestRequest)
@@ -300,14 +300,14 @@ long long readFileAt(Context& ctx, std::FILE* file, DiscPosition position, void*
   return layerRead(ctx, file, position, destination, length);
 }
 
-long long readFileNumberAt(Context& ctx, std::FILE* file, DiscPosition position, int length) {
+long long readFileNumberAt(EngineContext& ctx, std::FILE* file, DiscPosition position, int length) {
   if (length < 1 || length > 4) return -1;
   unsigned char bytes[4];
   if (readFileAt(ctx, file, position, bytes, static_cast<std::size_t>(length)) != length) return -1;
   return static_cast<long long>(decodeBigEndian(bytes, length));
 }
 
-DiscPosition readFileBlockPointer(Context& ctx, std::FILE* file, DiscPosition position) {
+DiscPosition readFileBlockPointer(EngineContext& ctx, std::FILE* file, DiscPosition position) {
   unsigned char bytes[3];
   if (readFileAt(ctx, file, position, bytes, 3) != 3) return -1;
   return blockPosition(bytes);

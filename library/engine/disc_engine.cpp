@@ -7,7 +7,7 @@
 #include "engine/database_state.h"
 #include "engine/disc_header.h"
 #include "engine/disc_read.h"
-#include "frame/context.h"
+#include "engine/engine_context.h"
 #include "platform/paths.h"
 #include "platform/shared_file.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 std::FILE* openOptional(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
 
-void freeWorkBuffers(Context& ctx) {
+void freeWorkBuffers(EngineContext& ctx) {
   std::vector<unsigned char>().swap(ctx.databases.work.gather);
   std::vector<char>().swap(ctx.databases.work.paths);
   std::vector<std::int32_t>().swap(ctx.search.hits.entries);
@@ -28,7 +28,7 @@ void freeWorkBuffers(Context& ctx) {
 }
 
 // Reads the header sector through treeReader from the main data file or from CATALOG.
-int readHeaderSector(Context& ctx, const std::string& directory, const std::string& upperName,
+int readHeaderSector(EngineContext& ctx, const std::string& directory, const std::string& upperName,
                      unsigned char* sector) {
   selectReader(ctx, DiscReader::Tree);
   if (kindHasOwnHeader(upperName)) {
@@ -44,7 +44,7 @@ int readHeaderSector(Context& ctx, const std::string& directory, const std::stri
 
 }  // namespace
 
-int prepareSearchEngine(Context& ctx) {
+int prepareSearchEngine(EngineContext& ctx) {
   WorkBuffers& work = ctx.databases.work;
   if (!work.allocated() || !ctx.search.hits.allocated()) {
     try {
@@ -71,7 +71,7 @@ int prepareSearchEngine(Context& ctx) {
   return 0;
 }
 
-int openDisc(Context& ctx, const std::string& dataPath, bool shared) {
+int openDisc(EngineContext& ctx, const std::string& dataPath, bool shared) {
   closeDisc(ctx);
   OpenDisc& disc = ctx.databases.disc;
   const std::string base = (!dataPath.empty() && dataPath[0] == '*') ? dataPath.substr(1) : dataPath;
@@ -104,7 +104,7 @@ int openDisc(Context& ctx, const std::string& dataPath, bool shared) {
   return 0;
 }
 
-int closeDisc(Context& ctx) {
+int closeDisc(EngineContext& ctx) {
   OpenDisc& disc = ctx.databases.disc;
   closeFile(disc.mainFile);
   closeFile(disc.recordFile);
@@ -116,7 +116,7 @@ int closeDisc(Context& ctx) {
   return 0;
 }
 
-int releaseSearchEngine(Context& ctx) {
+int releaseSearchEngine(EngineContext& ctx) {
   freeWorkBuffers(ctx);
   closeDisc(ctx);
   if (!ctx.databases.temporaryFile.empty()) {

@@ -16,7 +16,7 @@
 
 namespace talvo {
 
-struct Context;
+struct EngineContext;
 
 // The file-read layer: every byte the engine reads from a disc file goes through readAt, so
 // tests can inject failing or short reads and benchmarks can count reads and bytes.
@@ -64,37 +64,37 @@ struct OpenDisc {
 };
 
 // The open disc of ctx, or null when no disc database is open.
-OpenDisc* currentDisc(Context& ctx);
+OpenDisc* currentDisc(EngineContext& ctx);
 
 // Installs the file-read layer of ctx (null restores the system layer); empties the caches.
-void setFileReadLayer(Context& ctx, const FileReadLayer* layer);
+void setFileReadLayer(EngineContext& ctx, const FileReadLayer* layer);
 
 // Chooses the reader that discRead uses from now on.
-void selectReader(Context& ctx, DiscReader reader);
+void selectReader(EngineContext& ctx, DiscReader reader);
 
 // DiscRead: reads exactly length bytes at position of handle through the current reader.
 // Returns 0, or -1 on a failing read, a null handle, a negative position, or data that ends
 // before position + length.
-int discRead(Context& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
+int discRead(EngineContext& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
              std::size_t length);
 // The same under the name the engine's documentation uses.
-inline int DiscRead(Context& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
+inline int DiscRead(EngineContext& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
                     std::size_t length) {
   return discRead(ctx, handle, destination, position, length);
 }
-int treeReader(Context& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
+int treeReader(EngineContext& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
                std::size_t length);
-int leafReader(Context& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
+int leafReader(EngineContext& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
                std::size_t length);
-int browseReader(Context& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
+int browseReader(EngineContext& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
                  std::size_t length);
 
 // Empties both caches; called whenever the handle in use changes.
-void resetCaches(Context& ctx);
+void resetCaches(EngineContext& ctx);
 
 // Reads 1-4 bytes at position through the current reader as a big-endian number;
 // -1 on failure or for a length outside 1-4.
-long long readNumberAt(Context& ctx, std::FILE* handle, disc::DiscPosition position, int length);
+long long readNumberAt(EngineContext& ctx, std::FILE* handle, disc::DiscPosition position, int length);
 
 // The file holding slot's index data (<base>.EXT for an extended slot), the file holding its
 // postings (<base>.EXZ for an extended slot when open), and the record file in use (a cross
@@ -105,27 +105,27 @@ std::FILE* recordFileOf(const OpenDisc& disc);
 
 // Convenience reads of the open disc for the index search: tree blocks (treeReader), leaf data
 // and postings (leafReader), browsing (browseReader). Each selects its reader; 0 or -1.
-int readTreeBytes(Context& ctx, int slot, disc::DiscPosition position, void* destination, std::size_t length);
-int readLeafBytes(Context& ctx, int slot, disc::DiscPosition position, void* destination, std::size_t length);
-int readPostingBytes(Context& ctx, int slot, disc::DiscPosition position, void* destination, std::size_t length);
-int readBrowseBytes(Context& ctx, int slot, disc::DiscPosition position, void* destination, std::size_t length);
+int readTreeBytes(EngineContext& ctx, int slot, disc::DiscPosition position, void* destination, std::size_t length);
+int readLeafBytes(EngineContext& ctx, int slot, disc::DiscPosition position, void* destination, std::size_t length);
+int readPostingBytes(EngineContext& ctx, int slot, disc::DiscPosition position, void* destination, std::size_t length);
+int readBrowseBytes(EngineContext& ctx, int slot, disc::DiscPosition position, void* destination, std::size_t length);
 
 // Reads length bytes of the stored record at a record address through treeReader from the
 // record file in use. When no record file is open: -1 and the message
 // "CD-ROM ﾌｧｲﾙがｵｰﾌﾟﾝされていません" in the library's message buffer.
-int readRecordBytes(Context& ctx, disc::RecordAddress address, void* buffer, std::size_t length);
+int readRecordBytes(EngineContext& ctx, disc::RecordAddress address, void* buffer, std::size_t length);
 
 // Makes file the record file of later record reads (the cross search's member files); null
 // returns to the open disc's own. Returns the previous override. Empties the caches.
-std::FILE* selectRecordFile(Context& ctx, std::FILE* file);
+std::FILE* selectRecordFile(EngineContext& ctx, std::FILE* file);
 
 // Uncached family on a plain file (the NDC table file): seek and read up to length bytes
 // (a short read at end of file is not a failure; returns the bytes read, -1 on failure),
 // an n-byte (1-4) big-endian number at a position (-1 on failure or short data), and a block
 // pointer at a position decoded to its position (-1 on failure).
-long long readFileAt(Context& ctx, std::FILE* file, disc::DiscPosition position, void* destination,
+long long readFileAt(EngineContext& ctx, std::FILE* file, disc::DiscPosition position, void* destination,
                      std::size_t length);
-long long readFileNumberAt(Context& ctx, std::FILE* file, disc::DiscPosition position, int length);
-disc::DiscPosition readFileBlockPointer(Context& ctx, std::FILE* file, disc::DiscPosition position);
+long long readFileNumberAt(EngineContext& ctx, std::FILE* file, disc::DiscPosition position, int length);
+disc::DiscPosition readFileBlockPointer(EngineContext& ctx, std::FILE* file, disc::DiscPosition position);
 
 }  // namespace talvo

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/hit_list.h"
-#include "frame/context.h"
+#include "engine/engine_context.h"
 #include "platform/paths.h"
 
 namespace talvo {
@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kChunkValues = 4096;
 
 // The path the spill file uses; chosen once per context.
-const std::string& spillPath(Context& ctx) {
+const std::string& spillPath(EngineContext& ctx) {
   SearchState& search = ctx.search;
   if (search.spillPath.empty()) {
     if (!ctx.databases.temporaryFile.empty()) {
@@ -38,7 +38,7 @@ std::size_t readChunk(std::FILE* file, std::vector<std::int32_t>& chunk) {
 
 }  // namespace
 
-bool spillHits(Context& ctx, int count) {
+bool spillHits(EngineContext& ctx, int count) {
   const std::string& path = spillPath(ctx);
   if (path.empty()) return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -49,7 +49,7 @@ bool spillHits(Context& ctx, int count) {
   return written && closed;
 }
 
-int mergeSpilledHits(Context& ctx, int count, bool andMode) {
+int mergeSpilledHits(EngineContext& ctx, int count, bool andMode) {
   const std::string& path = spillPath(ctx);
   if (path.empty()) return -1;
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -89,7 +89,7 @@ int mergeSpilledHits(Context& ctx, int count, bool andMode) {
   return failed ? -1 : result;
 }
 
-void removeSpillFile(Context& ctx) {
+void removeSpillFile(EngineContext& ctx) {
   if (!ctx.search.spillPath.empty()) std::remove(ctx.search.spillPath.c_str());
 }
 

@@ -8,19 +8,19 @@
 
 namespace talvo {
 
-struct Context;
+struct EngineContext;
 
 // Writes the first count hits of the list to the spill file as 4-byte values, replacing what
 // it held. The file is the engine's temporary file, or a new unique file in the temporary
 // directory. Returns false when it cannot be created or written.
-bool spillHits(Context& ctx, int count);
+bool spillHits(EngineContext& ctx, int count);
 
 // Combines the spilled list with the list's first count entries (both ascending): AND keeps
 // the addresses present in both, in order; OR forms the union, ascending without repeats, as
 // far as the capacity allows. Returns the new count, or -1 when the file cannot be read.
-int mergeSpilledHits(Context& ctx, int count, bool andMode);
+int mergeSpilledHits(EngineContext& ctx, int count, bool andMode);
 
 // Deletes the spill file (a search removes it when it ends).
-void removeSpillFile(Context& ctx);
+void removeSpillFile(EngineContext& ctx);
 
 }  // namespace talvo

@@ -24,7 +24,7 @@ int postingCountCap(long long sum) { return sum > 0x7FFFFFFF ? 0x7FFFFFFF : stat
 
 }  // namespace
 
-WordPostings countWord(Context& ctx, int item, const char* word, bool exact, std::int32_t lookupNumber) {
+WordPostings countWord(EngineContext& ctx, int item, const char* word, bool exact, std::int32_t lookupNumber) {
   WordPostings result;
   OpenDisc* disc = currentDisc(ctx);
   const int slot = disc ? itemSlot(*disc, item) : -1;
@@ -53,7 +53,7 @@ WordPostings countWord(Context& ctx, int item, const char* word, bool exact, std
   return result;
 }
 
-int runItem(Context& ctx, int item, const char* key, std::int32_t lookupNumber) {
+int runItem(EngineContext& ctx, int item, const char* key, std::int32_t lookupNumber) {
   if (lookupNumber != 0) {
     const WordPostings single = countWord(ctx, item, nullptr, false, lookupNumber);
     if (single.count == 0) return 0;

@@ -7,7 +7,7 @@
 
 namespace talvo {
 
-struct Context;
+struct EngineContext;
 
 // Postings of one word: how many, and where the run of them starts.
 struct WordPostings {
@@ -18,19 +18,19 @@ struct WordPostings {
 // Counts the postings of word (exact: keys equal to it, else keys beginning with it) in item's
 // slot. With a look-up number the entry at that position is taken instead. A word that is not
 // in the index, an absent slot or a failing read gives count 0.
-WordPostings countWord(Context& ctx, int item, const char* word, bool exact, std::int32_t lookupNumber);
+WordPostings countWord(EngineContext& ctx, int item, const char* word, bool exact, std::int32_t lookupNumber);
 
 // Runs text item (0-5, 12 = keywords) with its normalized key into the hit list: words are
 // counted first, the rarest word of the leading AND run is read first, then the words combine
 // left to right. With a look-up number the item is the single entry at that position.
 // Returns the number of hits.
-int runItem(Context& ctx, int item, const char* key, std::int32_t lookupNumber);
+int runItem(EngineContext& ctx, int item, const char* key, std::int32_t lookupNumber);
 
 // Calls visit(entry) for every leaf entry of slot that matches word (prefix or exact), from
 // the first entry not below it. Returns false when the slot is absent or the descent fails.
 struct LeafEntry;
 template <class Visit>
-bool forEachMatchingEntry(Context& ctx, int slot, const unsigned char* word, int wordLength, bool exact,
+bool forEachMatchingEntry(EngineContext& ctx, int slot, const unsigned char* word, int wordLength, bool exact,
                           Visit&& visit);
 
 }  // namespace talvo

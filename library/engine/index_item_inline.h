@@ -2,12 +2,12 @@
 #pragma once
 
 #include "engine/index_lookup.h"
-#include "frame/context.h"
+#include "engine/engine_context.h"
 
 namespace talvo {
 
 template <class Visit>
-bool forEachMatchingEntry(Context& ctx, int slot, const unsigned char* word, int wordLength, bool exact,
+bool forEachMatchingEntry(EngineContext& ctx, int slot, const unsigned char* word, int wordLength, bool exact,
                           Visit&& visit) {
   OpenDisc* disc = currentDisc(ctx);
   if (disc == nullptr || slot < 0 || slot >= disc::kIndexSlotCount) return false;

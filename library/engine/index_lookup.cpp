@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/context.h"
+#include "engine/engine_context.h"
 
 namespace talvo {
 
@@ -17,7 +17,7 @@ constexpr int kSlotFromItem[] = {kSlotTitle, kSlotAuthor, kSlotSubject, kSlotPub
                                  kSlotCardNumber, kSlotCallNumber, kSlotYear, kSlotKeywords};
 
 // Reads a whole block; the last block of a file may be short, the rest is then zero.
-bool readBlock(Context& ctx, std::FILE* file, DiscPosition position, unsigned char* block) {
+bool readBlock(EngineContext& ctx, std::FILE* file, DiscPosition position, unsigned char* block) {
   if (position < 0) return false;
   if (discRead(ctx, file, block, position, kBlockSize) == 0) return true;
   // A file that ends inside the block: take what is there, in halving steps from 1024 bytes.
@@ -37,7 +37,7 @@ DiscPosition childPosition(const unsigned char* pointer) {
 }
 
 // One upper level: the child of the last entry below key (or of the first entry).
-DiscPosition descendLevel(Context& ctx, std::FILE* file, DiscPosition levelPosition, int keyWidth,
+DiscPosition descendLevel(EngineContext& ctx, std::FILE* file, DiscPosition levelPosition, int keyWidth,
                           const unsigned char* paddedKey) {
   const int entrySize = upperEntrySize(keyWidth);
   unsigned char block[kBlockSize];
@@ -83,7 +83,7 @@ IndexTree slotTree(const OpenDisc& disc, int slot) {
   return tree;
 }
 
-DiscPosition descendIndex(Context& ctx, const IndexTree& tree, const unsigned char* key, int keyLength) {
+DiscPosition descendIndex(EngineContext& ctx, const IndexTree& tree, const unsigned char* key, int keyLength) {
   if (tree.file == nullptr || tree.start <= 0 || tree.keyWidth <= 0 || tree.keyWidth > kLeafKeyMax) return -1;
   unsigned char padded[kLeafKeyMax] = {};
   std::memcpy(padded, key, static_cast<std::size_t>(std::clamp(keyLength, 0, tree.keyWidth)));
@@ -107,7 +107,7 @@ bool keyMatches(const unsigned char* key, int keyLength, const unsigned char* wo
 
 // ---------------------------------------------------------------------------------------------
 
-LeafScanner::LeafScanner(Context& ctx, std::FILE* file, int leafKind, DiscPosition blockPosition)
+LeafScanner::LeafScanner(EngineContext& ctx, std::FILE* file, int leafKind, DiscPosition blockPosition)
     : ctx_(ctx), file_(file), leafKind_(leafKind), blockPosition_(blockPosition) {
   ended_ = file == nullptr || blockPosition < 0;
 }
@@ -195,7 +195,7 @@ bool LeafScanner::next(LeafEntry& entry) {
   return false;
 }
 
-bool readLeafEntryAt(Context& ctx, std::FILE* file, int leafKind, DiscPosition position, LeafEntry& entry) {
+bool readLeafEntryAt(EngineContext& ctx, std::FILE* file, int leafKind, DiscPosition position, LeafEntry& entry) {
   if (file == nullptr || position < 0) return false;
   selectReader(ctx, DiscReader::Leaf);
   unsigned char lengths[2] = {};
@@ -217,7 +217,7 @@ bool readLeafEntryAt(Context& ctx, std::FILE* file, int leafKind, DiscPosition p
 
 // ---------------------------------------------------------------------------------------------
 
-FixedScanner::FixedScanner(Context& ctx, std::FILE* file, int entrySize, DiscPosition blockPosition)
+FixedScanner::FixedScanner(EngineContext& ctx, std::FILE* file, int entrySize, DiscPosition blockPosition)
     : ctx_(ctx), file_(file), entrySize_(entrySize), blockPosition_(blockPosition) {
   ended_ = file == nullptr || blockPosition < 0 || entrySize < 2 || entrySize > kBlockSize;
 }
@@ -247,7 +247,7 @@ bool FixedScanner::next(const unsigned char*& entry) {
 
 // ---------------------------------------------------------------------------------------------
 
-SequentialReader::SequentialReader(Context& ctx, std::FILE* file, DiscPosition position)
+SequentialReader::SequentialReader(EngineContext& ctx, std::FILE* file, DiscPosition position)
     : ctx_(ctx), file_(file), position_(position) {}
 
 bool SequentialReader::fill(int length) {

@@ -9,7 +9,7 @@
 
 namespace talvo {
 
-struct Context;
+struct EngineContext;
 
 // Most key bytes a decoded leaf key can have: a shared prefix of up to 32 bytes plus 254.
 constexpr int kLeafKeyMax = 288;
@@ -34,7 +34,7 @@ IndexTree slotTree(const OpenDisc& disc, int slot);
 // key (the first entry when none is), so that leaf entries sharing a truncated prefix in an
 // earlier block are not missed. Returns the position of the leaf block, or -1 when the tree is
 // absent or a level cannot be read.
-disc::DiscPosition descendIndex(Context& ctx, const IndexTree& tree, const unsigned char* key, int keyLength);
+disc::DiscPosition descendIndex(EngineContext& ctx, const IndexTree& tree, const unsigned char* key, int keyLength);
 
 // One leaf entry with a text key, as decoded (front compression resolved).
 struct LeafEntry {
@@ -53,13 +53,13 @@ struct LeafEntry {
 // at an entry that cannot be decoded.
 class LeafScanner {
  public:
-  LeafScanner(Context& ctx, std::FILE* file, int leafKind, disc::DiscPosition blockPosition);
+  LeafScanner(EngineContext& ctx, std::FILE* file, int leafKind, disc::DiscPosition blockPosition);
   // Decodes the next entry into entry; false at the end of the scan.
   bool next(LeafEntry& entry);
 
  private:
   bool loadBlock();
-  Context& ctx_;
+  EngineContext& ctx_;
   std::FILE* file_;
   int leafKind_;
   disc::DiscPosition blockPosition_;
@@ -75,18 +75,18 @@ class LeafScanner {
 
 // Reads the one leaf entry at position (a look-up number) without its front-compressed key:
 // heading number, posting count and pointer. false when it cannot be read.
-bool readLeafEntryAt(Context& ctx, std::FILE* file, int leafKind, disc::DiscPosition position, LeafEntry& entry);
+bool readLeafEntryAt(EngineContext& ctx, std::FILE* file, int leafKind, disc::DiscPosition position, LeafEntry& entry);
 
 // Reads fixed-width entries of entrySize bytes block by block through leafReader; entries do
 // not straddle blocks, FF FF ends the index.
 class FixedScanner {
  public:
-  FixedScanner(Context& ctx, std::FILE* file, int entrySize, disc::DiscPosition blockPosition);
+  FixedScanner(EngineContext& ctx, std::FILE* file, int entrySize, disc::DiscPosition blockPosition);
   // Points entry at the next entry's bytes (valid until the next call); false at the end.
   bool next(const unsigned char*& entry);
 
  private:
-  Context& ctx_;
+  EngineContext& ctx_;
   std::FILE* file_;
   int entrySize_;
   disc::DiscPosition blockPosition_;
@@ -105,7 +105,7 @@ bool keyMatches(const unsigned char* key, int keyLength, const unsigned char* wo
 // Reads consecutive bytes from a position through leafReader in chunks, for posting lists.
 class SequentialReader {
  public:
-  SequentialReader(Context& ctx, std::FILE* file, disc::DiscPosition position);
+  SequentialReader(EngineContext& ctx, std::FILE* file, disc::DiscPosition position);
   // The next length bytes (valid until the next call), advancing past them; null on failure.
   const unsigned char* take(int length);
   // The next byte without advancing; -1 on failure.
@@ -114,7 +114,7 @@ class SequentialReader {
 
  private:
   bool fill(int length);
-  Context& ctx_;
+  EngineContext& ctx_;
   std::FILE* file_;
   disc::DiscPosition position_;
   disc::DiscPosition bufferStart_ = 0;

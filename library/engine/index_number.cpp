@@ -13,7 +13,7 @@
 #include "engine/key_numbers.h"
 #include "engine/posting_filter.h"
 #include "engine/posting_scan.h"
-#include "frame/context.h"
+#include "engine/engine_context.h"
 
 namespace talvo {
 
@@ -45,7 +45,7 @@ bool inRange(const unsigned char* value, const unsigned char* low, const unsigne
 }
 
 // Fixed record entries (W + 5) from the first not below low up to high.
-int scanRecordRange(Context& ctx, int slot, const unsigned char* low, const unsigned char* high) {
+int scanRecordRange(EngineContext& ctx, int slot, const unsigned char* low, const unsigned char* high) {
   OpenDisc& disc = *currentDisc(ctx);
   const IndexTree tree = slotTree(disc, slot);
   const int width = tree.keyWidth;
@@ -76,7 +76,7 @@ std::vector<std::string> agencyCodes(const char* key, int keyLength) {
 }
 
 // Agency codes in slot 8 (W + 5) or slot 25 (W + 7 with a date that must lie in the range).
-int agencySearch(Context& ctx, int slot, const char* key, int keyLength) {
+int agencySearch(EngineContext& ctx, int slot, const char* key, int keyLength) {
   OpenDisc& disc = *currentDisc(ctx);
   const IndexTree tree = slotTree(disc, slot);
   const int width = tree.keyWidth;
@@ -113,7 +113,7 @@ int agencySearch(Context& ctx, int slot, const char* key, int keyLength) {
 }
 
 // Reads count variable postings from position and adds those that pass the attribute filter.
-int addFilteredPostings(Context& ctx, int item, int slot, DiscPosition position, long long count, int hits) {
+int addFilteredPostings(EngineContext& ctx, int item, int slot, DiscPosition position, long long count, int hits) {
   OpenDisc& disc = *currentDisc(ctx);
   const PostingLayout layout = postingLayout(disc, item, slot);
   HitList& list = ctx.search.hits;
@@ -131,7 +131,7 @@ int addFilteredPostings(Context& ctx, int item, int slot, DiscPosition position,
 }
 
 // Agency codes of level 4 (slot 30): counted entries with variable postings.
-int agencyLevel4Search(Context& ctx, const char* key, int keyLength) {
+int agencyLevel4Search(EngineContext& ctx, const char* key, int keyLength) {
   OpenDisc& disc = *currentDisc(ctx);
   const IndexTree tree = slotTree(disc, kSlotAgencyLevel4);
   const int width = tree.keyWidth;
@@ -157,7 +157,7 @@ int agencyLevel4Search(Context& ctx, const char* key, int keyLength) {
 }
 
 // Call numbers: leaf entries equal to the key.
-int callNumberSearch(Context& ctx, int slot, const char* key, int keyLength) {
+int callNumberSearch(EngineContext& ctx, int slot, const char* key, int keyLength) {
   std::string wanted(key, static_cast<std::size_t>(std::max(keyLength, 0)));
   if (!wanted.empty() && wanted.back() == '/') wanted.pop_back();
   if (wanted.empty()) return 0;
@@ -182,7 +182,7 @@ int callNumberSearch(Context& ctx, int slot, const char* key, int keyLength) {
 
 // Year range: counted entries from the slot start; the postings of the entries in the range
 // are contiguous from the first one's pointer.
-int yearSearch(Context& ctx, int slot, const unsigned char* key, int keyLength) {
+int yearSearch(EngineContext& ctx, int slot, const unsigned char* key, int keyLength) {
   OpenDisc& disc = *currentDisc(ctx);
   const IndexDescriptor& row = disc.descriptors[slot];
   const int width = row.keyWidth;
@@ -237,7 +237,7 @@ int yearSearch(Context& ctx, int slot, const unsigned char* key, int keyLength) 
 
 }  // namespace
 
-int runNumberItem(Context& ctx, int item, const char* key, int keyLength) {
+int runNumberItem(EngineContext& ctx, int item, const char* key, int keyLength) {
   OpenDisc* disc = currentDisc(ctx);
   if (disc == nullptr || key == nullptr || keyLength <= 0) return 0;
   const int slot = itemSlot(*disc, item);
@@ -284,7 +284,7 @@ std::string standardBound(const char* prefix, const std::string& text) {
 
 }  // namespace
 
-int standardNumberSearch(Context& ctx, const char* prefix, const char* text) {
+int standardNumberSearch(EngineContext& ctx, const char* prefix, const char* text) {
   OpenDisc* disc = currentDisc(ctx);
   if (disc == nullptr || disc->header.standardNumberStart == 0) return -1;
   ensureHitList(ctx.search.hits);
@@ -321,7 +321,7 @@ int standardNumberSearch(Context& ctx, const char* prefix, const char* text) {
   return hitFinish(list, HitMode::append, count);
 }
 
-int dateRestriction(Context& ctx, const char* yearsText, unsigned mask, bool asFilter, int count) {
+int dateRestriction(EngineContext& ctx, const char* yearsText, unsigned mask, bool asFilter, int count) {
   OpenDisc* disc = currentDisc(ctx);
   HitList& list = ctx.search.hits;
   ensureHitList(list);

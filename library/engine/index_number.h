@@ -6,23 +6,23 @@
 
 namespace talvo {
 
-struct Context;
+struct EngineContext;
 
 // Runs number item 6-11 with its key (built by buildFieldKey) into the hit list. A year range of
 // 262144 or more plain postings leaves a direct posting list (SearchState::direct) instead.
 // JP numbers and years of slots 11 and 19 stay in index order; the rest are ascending without
 // repeats. Returns the number of hits (the direct list's total for a direct list).
-int runNumberItem(Context& ctx, int item, const char* key, int keyLength);
+int runNumberItem(EngineContext& ctx, int item, const char* key, int keyLength);
 
 // Standard-number search of text (one number, or "low,high") with prefix before each bound.
 // Returns the number of hits (ascending, unique), or -1 when the disc has no standard-number
 // index.
-int standardNumberSearch(Context& ctx, const char* prefix, const char* text);
+int standardNumberSearch(EngineContext& ctx, const char* prefix, const char* text);
 
 // Date restriction over the date-restriction index: postings of the years of yearsText
 // (default "2000 2999") whose flag bits contain every bit of mask (0 = all). As a filter the
 // result keeps the first count hits that are among them; otherwise they form the result.
 // Returns the new count.
-int dateRestriction(Context& ctx, const char* yearsText, unsigned mask, bool asFilter, int count);
+int dateRestriction(EngineContext& ctx, const char* yearsText, unsigned mask, bool asFilter, int count);
 
 }  // namespace talvo

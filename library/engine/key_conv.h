@@ -1,7 +1,7 @@
 // Key conversion offered to the application: optional variant folding, then normalization.
 #pragma once
 
-#include "frame/context.h"
+#include "engine/engine_context.h"
 
 namespace talvo {
 
@@ -12,6 +12,6 @@ constexpr int kKeyConvTextMax = 1023;
 // normalized text overwrites text from its first byte; it is never longer than the
 // caller's text, so the caller's buffer is not overrun. Returns the normalized length;
 // 0 for a null or empty text (nothing changed).
-int keyConvert(Context& context, char* text);
+int keyConvert(EngineContext& context, char* text);
 
 }  // namespace talvo

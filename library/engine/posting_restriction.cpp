@@ -8,7 +8,7 @@
 #include "engine/index_item.h"
 #include "engine/key_numbers.h"
 #include "engine/key_words.h"
-#include "frame/context.h"
+#include "engine/engine_context.h"
 
 namespace talvo {
 
@@ -29,7 +29,7 @@ int storeReserved(HitList& list, PostingFilters& filters, const std::int32_t* va
 
 }  // namespace
 
-void clearRestrictions(Context& ctx) {
+void clearRestrictions(EngineContext& ctx) {
   PostingFilters& filters = ctx.search.filters;
   for (int i = 0; i < kRestrictionGroupsMax; ++i) {
     filters.publisherLists[i] = filters.subjectLists[i] = filters.classLists[i] = -1;
@@ -41,7 +41,7 @@ void clearRestrictions(Context& ctx) {
   ctx.search.hits.capacity = kHitCapacity;
 }
 
-int buildRestriction(Context& ctx, int item, const char* key) {
+int buildRestriction(EngineContext& ctx, int item, const char* key) {
   if (item != 2 && item != 3) return 0;
   HitList& list = ctx.search.hits;
   ensureHitList(list);
@@ -95,7 +95,7 @@ int buildRestriction(Context& ctx, int item, const char* key) {
   return 1;
 }
 
-int buildClassPatterns(Context& ctx, const char* key) {
+int buildClassPatterns(EngineContext& ctx, const char* key) {
   HitList& list = ctx.search.hits;
   ensureHitList(list);
   PostingFilters& filters = ctx.search.filters;

@@ -6,7 +6,7 @@
 #include "engine/hit_list.h"
 #include "engine/index_lookup.h"
 #include "engine/posting_filter.h"
-#include "frame/context.h"
+#include "engine/engine_context.h"
 
 namespace talvo {
 
@@ -18,7 +18,7 @@ std::int32_t postingRecordAddress(const unsigned char* pointer) {
   return static_cast<std::int32_t>(address);
 }
 
-int scanPostings(Context& ctx, int item, int count, DiscPosition position, Join join, bool exact, int running) {
+int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position, Join join, bool exact, int running) {
   HitList& list = ctx.search.hits;
   ensureHitList(list);
   const bool marking = join == Join::andWord;

@@ -7,7 +7,7 @@
 
 namespace talvo {
 
-struct Context;
+struct EngineContext;
 
 // How a word's postings join the running hit list.
 enum class Join : int { andWord = 0, orWord = 1 };
@@ -17,7 +17,7 @@ enum class Join : int { andWord = 0, orWord = 1 };
 // sorts and drops repeats; andWord keeps only the running entries whose address a passing
 // posting carries. exact applies the exact-match mark (items 0 and 1). A full hit list or a
 // failing read ends the scan with what was collected. Returns the new count.
-int scanPostings(Context& ctx, int item, int count, disc::DiscPosition position, Join join, bool exact,
+int scanPostings(EngineContext& ctx, int item, int count, disc::DiscPosition position, Join join, bool exact,
                  int running);
 
 // Record address of a posting's last 5 bytes, or -1 for a pointer that names no record.

@@ -9,7 +9,7 @@
 #include "engine/hit_list.h"
 #include "engine/search_request.h"
 #include "engine/search_run.h"
-#include "frame/context.h"
+#include "engine/engine_context.h"
 #include "shared/csv_codec.h"
 
 namespace talvo {
@@ -43,20 +43,20 @@ void discardSaved(SearchState& search) {
   search.saved = SavedResult{};
 }
 
-bool foldsVariants(Context& ctx) {
+bool foldsVariants(EngineContext& ctx) {
   const OpenDisc* disc = currentDisc(ctx);
   return disc != nullptr && disc->header.formatLetter > disc::kFormatLetterFolds;
 }
 
 // The disc search: request record, one nextHit to run it, a direct posting list brought into
 // the hit list, the debug lines.
-int discSearch(Context& ctx, const char* requestText) {
+int discSearch(EngineContext& ctx, const char* requestText) {
   SearchState& search = ctx.search;
   SearchRequest request;
   parseSearchRequest(requestText, LookupForm::numbers, foldsVariants(ctx) ? &ctx.keys.variants : nullptr, request);
   const long edition = csvGetl(requestText, kNdcEditionField);
   if (edition == 8 || edition == 9) search.ndcEdition = static_cast<int>(edition);
-  std::FILE* debug = ctx.frame.debugFile;
+  std::FILE* debug = ctx.host.debugFile();
   if (debug) std::fprintf(debug, "%s\n", requestText);
 
   resetSearch(ctx);
@@ -87,7 +87,7 @@ int discSearch(Context& ctx, const char* requestText) {
 }
 
 // Collects the member's hits into the cross arrays; returns its total.
-int collectMember(Context& ctx, SearchRequest& request, int databaseNumber) {
+int collectMember(EngineContext& ctx, SearchRequest& request, int databaseNumber) {
   SearchState& search = ctx.search;
   CrossSearchHits& cross = search.cross;
   resetSearch(ctx);
@@ -106,7 +106,7 @@ int collectMember(Context& ctx, SearchRequest& request, int databaseNumber) {
 
 }  // namespace
 
-int crossSearch(Context& ctx, const char* requestText) {
+int crossSearch(EngineContext& ctx, const char* requestText) {
   DatabaseState& db = ctx.databases;
   SearchState& search = ctx.search;
   const DatabaseRoles roles = db.roles;
@@ -134,7 +134,7 @@ int crossSearch(Context& ctx, const char* requestText) {
   return anyCounted ? sum : -1;
 }
 
-int searchCommand(Context& ctx, const char* requestText) {
+int searchCommand(EngineContext& ctx, const char* requestText) {
   DatabaseState& db = ctx.databases;
   if (db.current < 1) return -1;
   if (requestText == nullptr) return -2;

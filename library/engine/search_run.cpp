@@ -18,7 +18,7 @@
 #include "engine/posting_restriction.h"
 #include "engine/posting_scan.h"
 #include "engine/search_request.h"
-#include "frame/context.h"
+#include "engine/engine_context.h"
 #include "shared/cp932.h"
 
 namespace talvo {
@@ -53,7 +53,7 @@ struct ItemKeys {
 };
 
 // Filters of items 14-17: material letters, languages, audience.
-void setUpFilters(Context& ctx, const SearchRequest& request) {
+void setUpFilters(EngineContext& ctx, const SearchRequest& request) {
   PostingFilters& filters = ctx.search.filters;
   std::fill(std::begin(filters.materialTable), std::end(filters.materialTable), false);
   filters.materialLetters = false;
@@ -105,7 +105,7 @@ const char* usableText(const SearchRequest& request, int item) {
 
 // Restricts postings to the heading number of the look-up entry of item 2 (subject) or 3
 // (publisher); false when that entry cannot be read.
-bool restrictToLookupHeading(Context& ctx, const OpenDisc& disc, int item, std::int32_t position) {
+bool restrictToLookupHeading(EngineContext& ctx, const OpenDisc& disc, int item, std::int32_t position) {
   const int slot = itemSlot(disc, item);
   if (slot < 0 || disc.descriptors[slot].start == 0) return false;
   LeafEntry entry;
@@ -116,7 +116,7 @@ bool restrictToLookupHeading(Context& ctx, const OpenDisc& disc, int item, std::
 }
 
 // Languages alone: the standard-number index holds them under prefixes 101A and 101C.
-int searchLanguagesAlone(Context& ctx, const SearchRequest& request, bool andMode) {
+int searchLanguagesAlone(EngineContext& ctx, const SearchRequest& request, bool andMode) {
   const char* text = request.item(kRequestTextLanguage);
   const char* original = request.item(kRequestOriginalLanguage);
   const bool hasText = text && std::strlen(text) == 3;
@@ -139,7 +139,7 @@ int searchLanguagesAlone(Context& ctx, const SearchRequest& request, bool andMod
 
 // Items that are not searched but turn into restrictions of the first item's postings.
 // Returns false when the search must end without hits.
-bool applyHeadingRestrictions(Context& ctx, const OpenDisc& disc, const SearchRequest& request, ItemKeys& keys,
+bool applyHeadingRestrictions(EngineContext& ctx, const OpenDisc& disc, const SearchRequest& request, ItemKeys& keys,
                               int& first) {
   bool replaced = false;
   if (first == 3 && (keys.present[4] || keys.present[5])) {
@@ -173,7 +173,7 @@ bool applyHeadingRestrictions(Context& ctx, const OpenDisc& disc, const SearchRe
 
 }  // namespace
 
-int combineItems(Context& ctx, SearchRequest& request) {
+int combineItems(EngineContext& ctx, SearchRequest& request) {
   OpenDisc* disc = currentDisc(ctx);
   if (disc == nullptr) return -1;
   SearchState& search = ctx.search;
@@ -315,7 +315,7 @@ int combineItems(Context& ctx, SearchRequest& request) {
 namespace {
 
 // A standard-number search ends the search: its hits become the result.
-int standardResult(Context& ctx, int result) {
+int standardResult(EngineContext& ctx, int result) {
   ctx.search.hits.count = std::max(result, 0);
   return result;
 }
@@ -323,7 +323,7 @@ int standardResult(Context& ctx, int result) {
 // ISBN item: ISSNs and other standard numbers end the search in the standard-number index;
 // an ISBN-10 (or a 978 ISBN-13 converted to it) stays the item. Returns true when the search
 // ended with result.
-bool isbnBranch(Context& ctx, SearchRequest& request, int& result) {
+bool isbnBranch(EngineContext& ctx, SearchRequest& request, int& result) {
   const char* isbn = request.item(6);
   if (isbn == nullptr) return false;
   char classified[kIsbnTextMax + 1] = {};
@@ -362,7 +362,7 @@ bool isbnBranch(Context& ctx, SearchRequest& request, int& result) {
 // Other standard number: the standard-number index when the disc has one; otherwise an
 // NS-MARC number ("050...") becomes the printed card number item. Returns true when the
 // search ended with result.
-bool standardNumberBranch(Context& ctx, const OpenDisc& disc, SearchRequest& request, int& result) {
+bool standardNumberBranch(EngineContext& ctx, const OpenDisc& disc, SearchRequest& request, int& result) {
   const char* number = request.item(13);
   if (number == nullptr) return false;
   std::string text = number;
@@ -386,7 +386,7 @@ bool standardNumberBranch(Context& ctx, const OpenDisc& disc, SearchRequest& req
 
 }  // namespace
 
-int runSearch(Context& ctx, SearchRequest& request) {
+int runSearch(EngineContext& ctx, SearchRequest& request) {
   OpenDisc* disc = currentDisc(ctx);
   if (disc == nullptr) return -1;
   SearchState& search = ctx.search;
@@ -411,7 +411,7 @@ int runSearch(Context& ctx, SearchRequest& request) {
   return result;
 }
 
-std::int32_t nextHit(Context& ctx, SearchRequest& request) {
+std::int32_t nextHit(EngineContext& ctx, SearchRequest& request) {
   SearchState& search = ctx.search;
   if (search.readPosition < 0) {
     resetCaches(ctx);
@@ -438,6 +438,6 @@ std::int32_t nextHit(Context& ctx, SearchRequest& request) {
   return address < 0 ? 0 : address;
 }
 
-void resetSearch(Context& ctx) { ctx.search.readPosition = -1; }
+void resetSearch(EngineContext& ctx) { ctx.search.readPosition = -1; }
 
 }  // namespace talvo

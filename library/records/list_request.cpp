@@ -26,7 +26,7 @@ constexpr std::size_t kMaxListFileName = 255;
 // Collects the lines of one call and sends them to the file or keeps them for the buffer.
 class ListOutput {
  public:
-  ListOutput(Context& ctx, std::FILE* file) : ctx_(ctx), file_(file) {}
+  ListOutput(RecordContext& ctx, std::FILE* file) : ctx_(ctx), file_(file) {}
   // Adds one finished line; false when the file cannot take it.
   bool add(std::string line) {
     if (file_ == nullptr && line.size() > kLineMax) line = cutLine(line);
@@ -36,9 +36,9 @@ class ListOutput {
     return true;
   }
   void traceToDebugFile() {
-    if (ctx_.frame.debugFile == nullptr) return;
-    std::fwrite(produced_.data(), 1, produced_.size(), ctx_.frame.debugFile);
-    std::fflush(ctx_.frame.debugFile);
+    if (ctx_.host.debugFile() == nullptr) return;
+    std::fwrite(produced_.data(), 1, produced_.size(), ctx_.host.debugFile());
+    std::fflush(ctx_.host.debugFile());
   }
   bool toFile() const { return file_ != nullptr; }
   const std::string& produced() const { return produced_; }
@@ -52,7 +52,7 @@ class ListOutput {
     return cut + line.substr(line.size() - endLength);
   }
 
-  Context& ctx_;
+  RecordContext& ctx_;
   std::FILE* file_;
   std::string produced_;
   int lines_ = 0;
@@ -66,18 +66,18 @@ long lastHit(long first, long count, long hits) {
   return count > hits - first ? hits : first + count - 1;
 }
 
-std::string marker(const Context& ctx, char flag) {
+std::string marker(const RecordContext& ctx, char flag) {
   return ctx.config.listFlag != 0 ? std::string(1, flag) : std::string();
 }
 
-ListLineOptions lineOptions(const Context& ctx) {
+ListLineOptions lineOptions(const RecordContext& ctx) {
   ListLineOptions options;
   options.crlf = ctx.config.crlf != 0;
   options.qmaselEdition9 = ctx.config.qmaSel != 0 && ctx.search.ndcEdition == 9;
   return options;
 }
 
-TextBuffer decodedLines(Context& ctx) {
+TextBuffer decodedLines(RecordContext& ctx) {
   std::vector<char>& lines = ctx.records.lines;
   if (lines.size() < kDecodedLinesSize) lines.resize(kDecodedLinesSize);
   return TextBuffer(lines.data(), lines.size());
@@ -85,7 +85,7 @@ TextBuffer decodedLines(Context& ctx) {
 
 // A list line built from the record at address; false when the record cannot be read.
 // A line for the caller's buffer is kept below TALVO_LIST_LINE_MAX; a line for a file is whole.
-bool recordLine(Context& ctx, const ListDefinition& definition, long address, bool cross, const std::string& prefix,
+bool recordLine(RecordContext& ctx, const ListDefinition& definition, long address, bool cross, const std::string& prefix,
                 const ListOutput& output, std::string& line) {
   std::vector<LineTableRow> table = definition.lineTable();
   TextBuffer decoded = decodedLines(ctx);
@@ -96,14 +96,14 @@ bool recordLine(Context& ctx, const ListDefinition& definition, long address, bo
   return true;
 }
 
-std::string listFileLine(Context& ctx, const std::string& text, const std::string& prefix) {
+std::string listFileLine(RecordContext& ctx, const std::string& text, const std::string& prefix) {
   std::string line = prefix;
   buildListFileLine(text, parseListFileDefinition(ctx.config.listDvd), ctx.config.crlf != 0, line);
   return line;
 }
 
 // Disc database without a list file: lines from the records.
-int recordLines(Context& ctx, long first, long count, ListOutput& output) {
+int recordLines(RecordContext& ctx, long first, long count, ListOutput& output) {
   const ListDefinition definition = parseListDefinition(ctx.config.list);
   const bool newer = ctx.databases.disc.header.formatLetter > record_format::kInvertedLetterAbove;
   ctx.records.externalLevel = newer ? ctx.config.ndlGai : 0;
@@ -124,7 +124,7 @@ int recordLines(Context& ctx, long first, long count, ListOutput& output) {
 }
 
 // Disc database with a list file: lines cut from it.
-int fileLines(Context& ctx, long first, long count, ListOutput& output) {
+int fileLines(RecordContext& ctx, long first, long count, ListOutput& output) {
   const long last = lastHit(first, count, keptHitCount(ctx.search));
   std::string text;
   for (long hit = first; hit <= last; ++hit) {
@@ -136,7 +136,7 @@ int fileLines(Context& ctx, long first, long count, ListOutput& output) {
 }
 
 // Cross-database entry: each hit from its member, marked 0 (DVD) or 1 (current edition).
-int crossLines(Context& ctx, long first, long count, ListOutput& output) {
+int crossLines(RecordContext& ctx, long first, long count, ListOutput& output) {
   const ListDefinition definition = parseListDefinition(ctx.config.list);
   ctx.records.externalLevel = ctx.config.ndlGai;
   ctx.records.inverted = true;
@@ -180,7 +180,7 @@ bool namesDirectory(const std::string& name) {
 
 }  // namespace
 
-int resultList(Context& ctx, char* request) {
+int resultList(RecordContext& ctx, char* request) {
   if (ctx.databases.current < 1) return 0;
   if (request == nullptr) return kListNullArgument;
   const std::string text(request);
@@ -192,7 +192,7 @@ int resultList(Context& ctx, char* request) {
 
   std::FILE* file = nullptr;
   if (!fileName.empty()) {
-    if (!namesDirectory(fileName)) fileName = ctx.frame.libraryDirectory + fileName;
+    if (!namesDirectory(fileName)) fileName = ctx.host.libraryDirectory() + fileName;
     file = std::fopen(fileName.c_str(), "wb");
     if (file == nullptr) return kListOutputFailed;
   }

@@ -1,7 +1,7 @@
 // TL_List on the library's state: hit ranges into the caller's buffer or into a list file.
 #pragma once
 
-#include "frame/context.h"
+#include "records/record_context.h"
 
 namespace talvo {
 
@@ -14,6 +14,6 @@ constexpr int kListFileWriteFailed = -3;  // list-file branch; low 16 bits are 0
 // another from request[0]; the caller's buffer must hold count * TALVO_LIST_LINE_MAX bytes
 // (every line, marker and line end included, is shorter than TALVO_LIST_LINE_MAX). Returns
 // the number of lines produced.
-int resultList(Context& ctx, char* request);
+int resultList(RecordContext& ctx, char* request);
 
 }  // namespace talvo

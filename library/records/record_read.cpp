@@ -20,17 +20,17 @@ namespace {
 constexpr const char* kNoRecordFileText = "CD-ROM ﾌｧｲﾙがｵｰﾌﾟﾝされていません";
 
 // Record text ends its lines with CR LF only for [Env] CRLF=1 (list lines take any non-zero).
-bool recordTextCrlf(const Context& ctx) { return ctx.config.crlf == 1; }
+bool recordTextCrlf(const RecordContext& ctx) { return ctx.config.crlf == 1; }
 
 template <class Build>
-int readWith(Context& ctx, bool cross, Build&& build) {
+int readWith(RecordContext& ctx, bool cross, Build&& build) {
   if (recordFileOf(ctx.databases.disc) == nullptr) {
-    ctx.frame.messageText = kNoRecordFileText;
+    ctx.host.messageText() = kNoRecordFileText;
     return -1;
   }
   const RecordSource source = discRecordSource(ctx, cross);
   const int result = build(source);
-  if (result != 0) ctx.frame.messageText = ctx.records.lastError;
+  if (result != 0) ctx.host.messageText() = ctx.records.lastError;
   return result;
 }
 
@@ -41,7 +41,7 @@ struct CrossTarget {
   long address = 0;
 };
 
-CrossTarget locateCrossHit(Context& ctx, int record) {
+CrossTarget locateCrossHit(RecordContext& ctx, int record) {
   CrossSearchHits& cross = ctx.search.cross;
   const std::size_t stored = std::min({cross.addresses.size(), cross.secondAddresses.size(), cross.databases.size()});
   const int count = std::min<int>(cross.count, static_cast<int>(stored));
@@ -86,12 +86,12 @@ CrossTarget locateCrossHit(Context& ctx, int record) {
 }
 
 // Builds the record into out for the cross-search database.
-int readCrossRecord(Context& ctx, int record, TextBuffer& out) {
+int readCrossRecord(RecordContext& ctx, int record, TextBuffer& out) {
   const CrossTarget target = locateCrossHit(ctx, record);
   if (!target.found) return -1;
   std::FILE* file = target.firstMember ? ctx.databases.dvdFiles.recordFile : ctx.databases.currentEditionFiles.recordFile;
   if (!target.firstMember && file == nullptr) {
-    ctx.frame.messageText = kNoRecordFileText;
+    ctx.host.messageText() = kNoRecordFileText;
     return -1;
   }
   std::FILE* previous = selectRecordFile(ctx, file);
@@ -101,7 +101,7 @@ int readCrossRecord(Context& ctx, int record, TextBuffer& out) {
 }
 
 // The record address of a disc hit; 0 when the hit number names none.
-long discHitAddress(Context& ctx, int record) {
+long discHitAddress(RecordContext& ctx, int record) {
   if (record < 0) return record == INT_MIN ? 0 : -static_cast<long>(record);
   const long hit = hitAddress(ctx.search, record);
   if (hit == 0) return 0;
@@ -112,15 +112,15 @@ long discHitAddress(Context& ctx, int record) {
 
 }  // namespace
 
-bool isCrossDatabase(const Context& ctx) {
+bool isCrossDatabase(const RecordContext& ctx) {
   return ctx.databases.roles.cross > 0 && ctx.databases.current == ctx.databases.roles.cross;
 }
 
-bool isWebDatabase(const Context& ctx) {
+bool isWebDatabase(const RecordContext& ctx) {
   return ctx.databases.current >= 1 && ctx.databases.current <= ctx.databases.webEntryCount;
 }
 
-RecordSource discRecordSource(Context& ctx, bool cross) {
+RecordSource discRecordSource(RecordContext& ctx, bool cross) {
   const DiscHeader& header = ctx.databases.disc.header;
   RecordSource source;
   source.read = [&ctx](long position, unsigned char* destination, std::size_t length) {
@@ -138,19 +138,19 @@ RecordSource discRecordSource(Context& ctx, bool cross) {
   return source;
 }
 
-int REC_read(Context& ctx, long address, TextBuffer& out, bool crlf, bool cross) {
+int REC_read(RecordContext& ctx, long address, TextBuffer& out, bool crlf, bool cross) {
   return readWith(ctx, cross, [&](const RecordSource& source) {
     return REC_build(ctx.records, source, address, out, crlf);
   });
 }
 
-int REC_readLines(Context& ctx, long address, TextBuffer& out, LineTableRow* table, bool cross) {
+int REC_readLines(RecordContext& ctx, long address, TextBuffer& out, LineTableRow* table, bool cross) {
   return readWith(ctx, cross, [&](const RecordSource& source) {
     return REC_buildLines(ctx.records, source, address, out, table);
   });
 }
 
-bool readListFileLine(Context& ctx, std::FILE* file, long position, std::string& line) {
+bool readListFileLine(RecordContext& ctx, std::FILE* file, long position, std::string& line) {
   line.clear();
   if (file == nullptr || position < 0) return false;
   std::vector<char> buffer(list_file::kMaxLineLength);
@@ -167,13 +167,13 @@ long listLineRecordAddress(std::string_view line) {
   return std::strtol(field.c_str(), nullptr, 10);
 }
 
-long listFileRecordAddress(Context& ctx, std::FILE* file, long position) {
+long listFileRecordAddress(RecordContext& ctx, std::FILE* file, long position) {
   std::string line;
   if (!readListFileLine(ctx, file, position, line)) return 0;
   return listLineRecordAddress(line);
 }
 
-int recordData(Context& ctx, int record, char* buffer) {
+int recordData(RecordContext& ctx, int record, char* buffer) {
   if (ctx.databases.current < 1 || buffer == nullptr) return 0;
   buffer[0] = 0;
   RecordState& state = ctx.records;

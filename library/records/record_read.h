@@ -5,40 +5,40 @@
 #include <string>
 #include <string_view>
 
-#include "frame/context.h"
+#include "records/record_context.h"
 #include "records/record_build.h"
 
 namespace talvo {
 
 // The record source of the open disc database (layout, inversion, format digit, JP1998,
 // external characters); cross = the cross-search database (layout B).
-RecordSource discRecordSource(Context& ctx, bool cross = false);
+RecordSource discRecordSource(RecordContext& ctx, bool cross = false);
 
 // Reads and builds the record at address from the record file in use (a cross-search member's
 // file when one is selected). Returns 0, or -1 with the failure text in the message buffer
 // ("CD-ROM ﾌｧｲﾙがｵｰﾌﾟﾝされていません" when no record file is open).
-int REC_read(Context& ctx, long address, TextBuffer& out, bool crlf, bool cross = false);
+int REC_read(RecordContext& ctx, long address, TextBuffer& out, bool crlf, bool cross = false);
 
 // The list variant of REC_read (separate lines, line table filled).
-int REC_readLines(Context& ctx, long address, TextBuffer& out, LineTableRow* table, bool cross = false);
+int REC_readLines(RecordContext& ctx, long address, TextBuffer& out, LineTableRow* table, bool cross = false);
 
 // Reads the list-file line at position of file (at most 16000 bytes, cut at CR, LF or NUL).
 // False when nothing can be read there.
-bool readListFileLine(Context& ctx, std::FILE* file, long position, std::string& line);
+bool readListFileLine(RecordContext& ctx, std::FILE* file, long position, std::string& line);
 
 // The record address in field 16 of a list-file line; 0 when there is none.
 long listLineRecordAddress(std::string_view line);
 
 // The record address in field 16 of the list-file line at position; 0 when there is none.
-long listFileRecordAddress(Context& ctx, std::FILE* file, long position);
+long listFileRecordAddress(RecordContext& ctx, std::FILE* file, long position);
 
 // The current database is the cross-search entry / one of the web entries.
-bool isCrossDatabase(const Context& ctx);
-bool isWebDatabase(const Context& ctx);
+bool isCrossDatabase(const RecordContext& ctx);
+bool isWebDatabase(const RecordContext& ctx);
 
 // TL_Data: record > 0 is a hit number of the last search, record < 0 names the record by
 // its address. buffer receives the tagged record text, at most TALVO_RECORD_TEXT_MAX bytes.
 // Returns 1 on success, 0 on failure.
-int recordData(Context& ctx, int record, char* buffer);
+int recordData(RecordContext& ctx, int record, char* buffer);
 
 }  // namespace talvo

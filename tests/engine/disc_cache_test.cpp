@@ -30,7 +30,7 @@ class DiscCache : public ::testing::Test {
     setFileReadLayer(ctx, &counter.layer);
   }
 
-  Bytes read(int (*reader)(Context&, std::FILE*, void*, disc::DiscPosition, std::size_t), long long position,
+  Bytes read(int (*reader)(EngineContext&, std::FILE*, void*, disc::DiscPosition, std::size_t), long long position,
              std::size_t length, int* result = nullptr) {
     Bytes out(length, 0xEE);
     const int r = reader(ctx, file.get(), out.data(), position, length);
@@ -113,7 +113,7 @@ TEST_F(DiscCache, BrowseBackNearTheStartLoadsAWholeWindow) {
 }
 
 TEST_F(DiscCache, RequestsSpanningWindowsReturnTheFileBytes) {
-  using Reader = int (*)(Context&, std::FILE*, void*, disc::DiscPosition, std::size_t);
+  using Reader = int (*)(EngineContext&, std::FILE*, void*, disc::DiscPosition, std::size_t);
   struct Case {
     Reader reader;
     long long position;

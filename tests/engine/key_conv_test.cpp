@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/key_conv.h"
+#include "frame/context.h"
 #include "talvo.h"
 
 namespace talvo {

@@ -14,7 +14,7 @@
 #include "engine/disc_format.h"
 #include "engine/disc_header.h"
 #include "engine/disc_read.h"
-#include "frame/context.h"
+#include "engine/standalone_host.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ struct Draw {
   }
 };
 
-using Reader = int (*)(Context&, std::FILE*, void*, DiscPosition, std::size_t);
+using Reader = int (*)(EngineContext&, std::FILE*, void*, DiscPosition, std::size_t);
 constexpr Reader kReaders[] = {treeReader, leafReader, browseReader};
 
-void checkReads(Context& ctx, std::FILE* file, const std::vector<unsigned char>& image, Draw& draw) {
+void checkReads(EngineContext& ctx, std::FILE* file, const std::vector<unsigned char>& image, Draw& draw) {
   std::vector<unsigned char> out(3 * kLeafWindowSize + 1);
   const auto size = static_cast<DiscPosition>(image.size());
   for (int step = 0; step < 64; ++step) {
@@ -51,7 +51,7 @@ void checkReads(Context& ctx, std::FILE* file, const std::vector<unsigned char>&
 
 // Descends from every present slot through upper-level entries, at most a few hundred reads,
 // so that a pointer cycle or a pointer past the end only ends the walk.
-void walkSlots(Context& ctx) {
+void walkSlots(EngineContext& ctx) {
   OpenDisc& disc = ctx.databases.disc;
   int budget = 400;
   for (int slot = 0; slot < kIndexSlotCount && budget > 0; ++slot) {
@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<unsigned char> sector(kHeaderSize, 0);
   std::memcpy(sector.data(), data, size < sector.size() ? size : sector.size());
 
-  Context ctx;
+  StandaloneEngine engine;
+  EngineContext& ctx = engine.context;
   OpenDisc& disc = ctx.databases.disc;
   const bool zarpone = (data[0] & 1) != 0;
   installDescriptors(disc.descriptors, zarpone);

@@ -1,0 +1,37 @@
+// The frame's answers to the engine and the record code.
+#include "frame/frame_host.h"
+
+#include "frame/config.h"
+#include "frame/context.h"
+#include "frame/field_management.h"
+#include "frame/lifecycle.h"
+#include "records/convert.h"
+
+namespace talvo {
+
+const std::string& FrameHost::libraryDirectory() const { return context_.frame.libraryDirectory; }
+std::string& FrameHost::messageText() { return context_.frame.messageText; }
+std::FILE* FrameHost::debugFile() const { return context_.frame.debugFile; }
+const std::string& FrameHost::informationText() const { return context_.frame.informationText; }
+const std::string& FrameHost::temporaryFilePath() const { return context_.frame.temporaryFilePath; }
+bool FrameHost::cdromWebMode() const { return context_.frame.cdromWebMode; }
+bool FrameHost::networkMode() const { return context_.frame.networkMode; }
+bool FrameHost::hasNetworkFilter() const { return context_.frame.networkFilter != nullptr; }
+bool FrameHost::driveMayHoldDisc(int drive) const { return talvo::driveMayHoldDisc(context_, drive); }
+
+unsigned long FrameHost::grantedDatabaseMask() const {
+  const WebLogin& login = context_.frame.webLogin;
+  return login.loginIdentifier.empty() && login.grantedMask == 0 ? ~0UL : login.grantedMask;
+}
+
+bool FrameHost::webLoginGrantsDatabases() const { return context_.frame.webLogin.grantedMask != 0; }
+
+void FrameHost::databaseSelected() { rereadSelectionKeys(context_); }
+void FrameHost::databasesOpened() { loadLibraryFieldTable(context_); }
+
+void FrameHost::externalTableWanted() {
+  GAI_load(context_.conversion, context_.frame.libraryDirectory);
+  if (context_.config.ndlGai == 99) context_.config.ndlGai = 2;
+}
+
+}  // namespace talvo

@@ -1,0 +1,17 @@
+// The record code's state of one library instance, on top of the engine it reads through.
+#pragma once
+
+#include "engine/engine_context.h"
+#include "records/conversion_state.h"
+#include "records/record_state.h"
+
+namespace talvo {
+
+struct RecordContext : EngineContext {
+  using EngineContext::EngineContext;
+
+  RecordState records;
+  ConversionState conversion;
+};
+
+}  // namespace talvo
