@@ -36,7 +36,7 @@ class TlsearchTest : public ::testing::Test {
 // A record of the DVD sample, reached through its title.
 const char kDvdTitle[] = "吾輩ハ猫デアル";
 // A record of the current-edition sample (no list file there).
-const char kCurrentTitle[] = "秋は淋しい";
+const char kCurrentTitle[] = "他人の夏";
 
 TEST_F(TlsearchTest, ListsTheConfiguredDatabasesAndTheCrossSearch) {
   const ToolRun run = search({"--databases"});
@@ -53,7 +53,7 @@ TEST_F(TlsearchTest, ListLinesComeFromTheListFileOrFromTheRecord) {
   // The current edition has none and [Edit] List is not set: tlsearch shows the record's
   // title, responsibility, publisher and date instead of a blank line.
   const ToolRun current = search({"--db", "2", "--title", kCurrentTitle});
-  EXPECT_EQ(current.output, "hits: 1\n \"秋は淋しい\",\"素木しづ　著\",\"札幌・北書房\",\"1970.6\",\n");
+  EXPECT_EQ(current.output, "hits: 1\n \"他人の夏\",\"山川方夫　著\",\"筑摩書房\",\"2006.7\",\n");
   EXPECT_EQ(search({"--db", "2", "--title", kCurrentTitle, "--count", "9223372036854775807"}).output, current.output);
 }
 
@@ -82,7 +82,7 @@ TEST_F(TlsearchTest, ConfiguredListDefinitionShapesTheLine) {
   tool_.configure({"[Edit]", "List=FFF,251A/6,S270D"});
   const ToolRun run = search({"--db", "2", "--title", kCurrentTitle});
   // The address, the title cut to 6 bytes on a character boundary, the date sort key.
-  EXPECT_TRUE(std::regex_match(afterHitCount(run), std::regex(" [0-9]+,\"秋は淋\",\"197006\",\n")))
+  EXPECT_TRUE(std::regex_match(afterHitCount(run), std::regex(" [0-9]+,\"他人の\",\"200607\",\n")))
       << afterHitCount(run);
 }
 
@@ -194,8 +194,8 @@ TEST_F(TlsearchTest, CrlfSettingEndsEveryLineWithCrLf) {
 }
 
 TEST_F(TlsearchTest, Utf8ModeReadsAndPrintsUtf8) {
-  const ToolRun run = search({"--utf8", "--db", "2", "--title", u8"秋は淋しい"});
-  EXPECT_EQ(run.output, u8"hits: 1\n \"秋は淋しい\",\"素木しづ　著\",\"札幌・北書房\",\"1970.6\",\n");
+  const ToolRun run = search({"--utf8", "--db", "2", "--title", u8"他人の夏"});
+  EXPECT_EQ(run.output, u8"hits: 1\n \"他人の夏\",\"山川方夫　著\",\"筑摩書房\",\"2006.7\",\n");
 }
 
 TEST_F(TlsearchTest, SearchWithoutHitPrintsZeroAndSucceeds) {

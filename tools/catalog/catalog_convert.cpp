@@ -4,8 +4,8 @@
 // usage: tlcatalog CATALOG.csv OUTDIR [NDC_CLASSES]
 // With the NDC class list (data/ndc, code page 932) every work also gets the name of its class
 // section (or division) as a general subject heading (658 $B).
-// writes OUTDIR/dvd.txt (records with a 005 transaction time), OUTDIR/current.txt and OUTDIR/older.txt (records separated by an
-// empty line, LF line ends). Every text is converted to code page 932 as soon as it is read,
+// writes OUTDIR/dvd.txt (records with a 005 transaction time), OUTDIR/current.txt and
+// OUTDIR/older.txt (records separated by an empty line, LF line ends), divided by release date. Every text is converted to code page 932 as soon as it is read,
 // so the literals below (compiled as code page 932) compare directly with the data.
 #include <iconv.h>
 
@@ -231,6 +231,10 @@ std::map<std::string, std::string> loadClassNames(const char* path) {
 
 std::map<std::string, std::string> classNames;
 
+// Release dates (ISO, as the catalogue writes them) that divide the editions.
+const std::string kCurrentFrom = "2021-01-01";
+const std::string kOlderUntil = "2003-01-01";
+
 // Writes one work as a tagged record.
 void writeRecord(std::FILE* out, const Work& w, long jpNumber, bool withTimestamp) {
   std::vector<std::string> classes = splitBlanks(w.classes);
@@ -380,8 +384,11 @@ int main(int argc, char** argv) {
   }
   std::fclose(in);
 
-  // Three disjoint samples: every sixth work (in identifier order) for the DVD database,
-  // the next of each six for the current edition, and every twelfth for the older disc.
+  // Editions by release date, as the discs of a real bibliography are made: the current
+  // edition holds the works released from kCurrentFrom on, the cumulative DVD database every
+  // work released before (so the two together hold the whole catalogue and share none), and
+  // the older disc the works released before kOlderUntil, an older edition of what the DVD
+  // database holds.
   const std::string dir = argv[2];
   std::FILE* dvd = std::fopen((dir + "/dvd.txt").c_str(), "wb");
   std::FILE* current = std::fopen((dir + "/current.txt").c_str(), "wb");
@@ -390,15 +397,20 @@ int main(int argc, char** argv) {
     std::perror(dir.c_str());
     return 1;
   }
-  long index = 0, counts[3] = {0, 0, 0};
+  long counts[3] = {0, 0, 0};
   for (const auto& [id, work] : works) {
-    std::FILE* target = index % 6 == 0 ? dvd : index % 6 == 1 ? current : index % 12 == 2 ? older : nullptr;
-    if (target) {
-      const int which = target == dvd ? 0 : target == current ? 1 : 2;
-      writeRecord(target, work, 20000000L + id, target == dvd);
-      ++counts[which];
+    const long jpNumber = 20000000L + id;
+    if (work.released >= kCurrentFrom) {
+      writeRecord(current, work, jpNumber, false);
+      ++counts[1];
+      continue;
     }
-    ++index;
+    writeRecord(dvd, work, jpNumber, true);
+    ++counts[0];
+    if (work.released < kOlderUntil) {
+      writeRecord(older, work, jpNumber, false);
+      ++counts[2];
+    }
   }
   std::fclose(dvd);
   std::fclose(current);
