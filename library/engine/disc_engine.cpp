@@ -112,12 +112,14 @@ int closeDisc(EngineContext& ctx) {
   closeFile(disc.extensionPostings);
   disc.recordOverride = nullptr;
   disc.open = false;
+  ctx.lookup.forgetStarts();
   resetCaches(ctx);
   return 0;
 }
 
 int releaseSearchEngine(EngineContext& ctx) {
   freeWorkBuffers(ctx);
+  ctx.lookup.release();
   closeDisc(ctx);
   if (!ctx.databases.temporaryFile.empty()) {
     std::remove(ctx.databases.temporaryFile.c_str());

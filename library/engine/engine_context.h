@@ -4,6 +4,7 @@
 #include "engine/database_state.h"
 #include "engine/engine_host.h"
 #include "engine/key_state.h"
+#include "engine/lookup_state.h"
 #include "engine/search_state.h"
 #include "settings/library_settings.h"
 
@@ -19,6 +20,7 @@ struct EngineContext {
   DatabaseState databases;
   KeyState keys;
   SearchState search;
+  LookupState lookup;
   const Config& config;
   EngineHost& host;
 };

@@ -83,13 +83,15 @@ IndexTree slotTree(const OpenDisc& disc, int slot) {
   return tree;
 }
 
-DiscPosition descendIndex(EngineContext& ctx, const IndexTree& tree, const unsigned char* key, int keyLength) {
+DiscPosition descendIndex(EngineContext& ctx, const IndexTree& tree, const unsigned char* key, int keyLength,
+                          DiscPosition* secondLevel) {
   if (tree.file == nullptr || tree.start <= 0 || tree.keyWidth <= 0 || tree.keyWidth > kLeafKeyMax) return -1;
   unsigned char padded[kLeafKeyMax] = {};
   std::memcpy(padded, key, static_cast<std::size_t>(std::clamp(keyLength, 0, tree.keyWidth)));
   selectReader(ctx, DiscReader::Tree);
   const DiscPosition second = descendLevel(ctx, tree.file, tree.start, tree.keyWidth, padded);
   if (second < 0) return -1;
+  if (secondLevel != nullptr) *secondLevel = second;
   return descendLevel(ctx, tree.file, second, tree.keyWidth, padded);
 }
 
@@ -107,13 +109,14 @@ bool keyMatches(const unsigned char* key, int keyLength, const unsigned char* wo
 
 // ---------------------------------------------------------------------------------------------
 
-LeafScanner::LeafScanner(EngineContext& ctx, std::FILE* file, int leafKind, DiscPosition blockPosition)
-    : ctx_(ctx), file_(file), leafKind_(leafKind), blockPosition_(blockPosition) {
+LeafScanner::LeafScanner(EngineContext& ctx, std::FILE* file, int leafKind, DiscPosition blockPosition,
+                         DiscReader reader)
+    : ctx_(ctx), file_(file), leafKind_(leafKind), blockPosition_(blockPosition), reader_(reader) {
   ended_ = file == nullptr || blockPosition < 0;
 }
 
 bool LeafScanner::loadBlock() {
-  selectReader(ctx_, DiscReader::Leaf);
+  selectReader(ctx_, reader_);
   if (!readBlock(ctx_, file_, blockPosition_, block_)) return false;
   loaded_ = true;
   offset_ = 0;

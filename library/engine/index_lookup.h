@@ -33,8 +33,10 @@ IndexTree slotTree(const OpenDisc& disc, int slot);
 // zero-padded) through treeReader. Each level follows the last entry whose key is below the
 // key (the first entry when none is), so that leaf entries sharing a truncated prefix in an
 // earlier block are not missed. Returns the position of the leaf block, or -1 when the tree is
-// absent or a level cannot be read.
-disc::DiscPosition descendIndex(EngineContext& ctx, const IndexTree& tree, const unsigned char* key, int keyLength);
+// absent or a level cannot be read. secondLevel, when given, receives the second-level block
+// the descent went through.
+disc::DiscPosition descendIndex(EngineContext& ctx, const IndexTree& tree, const unsigned char* key, int keyLength,
+                                disc::DiscPosition* secondLevel = nullptr);
 
 // One leaf entry with a text key, as decoded (front compression resolved).
 struct LeafEntry {
@@ -48,12 +50,14 @@ struct LeafEntry {
   unsigned char pointer[disc::kEntryPointerSize] = {};
 };
 
-// Reads text-key leaf entries block by block through leafReader from a leaf block onward.
+// Reads text-key leaf entries block by block through leafReader (or, for browsing,
+// browseReader) from a leaf block onward.
 // The scan ends at the index end byte, at a read failure (the end of the file included) and
 // at an entry that cannot be decoded.
 class LeafScanner {
  public:
-  LeafScanner(EngineContext& ctx, std::FILE* file, int leafKind, disc::DiscPosition blockPosition);
+  LeafScanner(EngineContext& ctx, std::FILE* file, int leafKind, disc::DiscPosition blockPosition,
+              DiscReader reader = DiscReader::Leaf);
   // Decodes the next entry into entry; false at the end of the scan.
   bool next(LeafEntry& entry);
 
@@ -63,6 +67,7 @@ class LeafScanner {
   std::FILE* file_;
   int leafKind_;
   disc::DiscPosition blockPosition_;
+  DiscReader reader_;
   unsigned char block_[disc::kBlockSize];
   int offset_ = 0;
   bool loaded_ = false;

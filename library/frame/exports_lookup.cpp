@@ -1,34 +1,29 @@
-// Exported look-up browsing and NDC table reading: the failure values they give until
-// browsing and the NDC table reader are built.
+// Exported look-up browsing and NDC table reading.
+#include "engine/lookup_browse.h"
+#include "engine/lookup_command.h"
+#include "engine/ndc_read.h"
 #include "frame/context.h"
 #include "frame/export_guard.h"
 #include "talvo.h"
 
-namespace {
-bool databaseSelected() { return talvo::processContext().databases.current >= 1; }
-}  // namespace
+static_assert(talvo::kLookupAnswerMax == TALVO_LOOKUP_LINE_MAX, "look-up line size");
+static_assert(talvo::kNdcAnswerMax == TALVO_NDC_ANSWER_MAX, "NDC answer size");
 
 extern "C" {
 
-// -1 without a selected database, -2 for a null request, 0 = nothing collected.
+// Collects headings or finds a browse start; see lookSearch.
 int TALVO_CALL TL_LookSearch(char* request) {
-  return talvo::guardExport(-1, [&] {
-    if (!databaseSelected()) return -1;
-    if (request == nullptr) return -2;
-    return 0;
-  });
+  return talvo::guardExport(-1, [&] { return talvo::lookSearch(talvo::processContext(), request); });
 }
 
-// -1 without a selected database or for an entry number outside the (empty) list, -2 for null.
+// Reads a collected heading or browses from a position; see lookRead.
 int TALVO_CALL TL_LookRead(char* request) {
-  return talvo::guardExport(-1, [&] {
-    if (!databaseSelected()) return -1;
-    if (request == nullptr) return -2;
-    return -1;
-  });
+  return talvo::guardExport(-1, [&] { return talvo::lookRead(talvo::processContext(), request); });
 }
 
-// 0 lines: no database, a null request, or nothing found.
-int TALVO_CALL TL_NdcRead(char*) { return 0; }
+// Lists the NDC classes one level below a prefix; see ndcRead.
+int TALVO_CALL TL_NdcRead(char* request) {
+  return talvo::guardExport(0, [&] { return talvo::ndcRead(talvo::processContext(), request); });
+}
 
 }

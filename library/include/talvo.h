@@ -27,6 +27,11 @@
 #define TALVO_LIST_LINE_MAX 4096
 /* Largest database list TL_Open and TL_StartCd write, terminator included. */
 #define TALVO_DATABASE_LIST_MAX 512
+/* Largest heading line TL_LookRead writes into the caller's buffer, terminator included. */
+#define TALVO_LOOKUP_LINE_MAX 324
+/* Largest answer TL_NdcRead writes into the caller's buffer, terminator included; lines that
+ * would not fit are left out. */
+#define TALVO_NDC_ANSWER_MAX 4096
 
 #ifdef __cplusplus
 extern "C" {
