@@ -60,6 +60,21 @@ int prefixDigits(const char* prefix, int& value) {
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+// A class number of the level: digits; below a section the section, a period and the
+// subdivision digits, blank-padded. Anything else is not an entry (a damaged or foreign block).
+bool isClassNumber(const unsigned char* number, int prefixDigits) {
+  if (prefixDigits < 3) {
+    for (int i = 0; i <= prefixDigits; ++i)
+      if (!isDigit(number[i])) return false;
+    return true;
+  }
+  if (!isDigit(number[0]) || !isDigit(number[1]) || !isDigit(number[2]) || number[3] != '.' || !isDigit(number[4]))
+    return false;
+  for (int i = 5; i < ndc_table::kSubdivisionNumberSize; ++i)
+    if (!isDigit(number[i]) && number[i] != ' ' && number[i] != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 int ndcRead(EngineContext& ctx, char* buffer) {
@@ -88,7 +103,7 @@ int ndcRead(EngineContext& ctx, char* buffer) {
   // Entries never leave their block: a damaged level ends at the block's end.
   for (DiscPosition position = block; position + static_cast<DiscPosition>(numberSize) + 1 <= blockEnd;) {
     unsigned char number[ndc_table::kSubdivisionNumberSize + 1] = {};
-    if (!source.read(ctx, position, number, numberSize) || !isDigit(number[0])) break;
+    if (!source.read(ctx, position, number, numberSize) || !isClassNumber(number, digits)) break;
     unsigned char length = 0;
     if (!source.read(ctx, position + static_cast<DiscPosition>(numberSize), &length, 1)) break;
     if (length == ndc_table::kBlockEnd || length > kNameLengthMax) break;
