@@ -53,6 +53,15 @@ WordPostings countWord(EngineContext& ctx, int item, const char* word, bool exac
   return result;
 }
 
+int runLookupEntries(EngineContext& ctx, int item, const std::vector<std::int32_t>& lookupNumbers) {
+  int running = 0;
+  for (const std::int32_t number : lookupNumbers) {
+    const WordPostings entry = countWord(ctx, item, nullptr, false, number);
+    if (entry.count > 0) running = scanPostings(ctx, item, entry.count, entry.position, Join::orWord, false, running);
+  }
+  return running;
+}
+
 int runItem(EngineContext& ctx, int item, const char* key, std::int32_t lookupNumber) {
   if (lookupNumber != 0) {
     const WordPostings single = countWord(ctx, item, nullptr, false, lookupNumber);

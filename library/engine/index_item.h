@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/disc_format.h"
 
@@ -25,6 +26,10 @@ WordPostings countWord(EngineContext& ctx, int item, const char* word, bool exac
 // left to right. With a look-up number the item is the single entry at that position.
 // Returns the number of hits.
 int runItem(EngineContext& ctx, int item, const char* key, std::int32_t lookupNumber);
+
+// Runs item (0-3) as the entries at the look-up numbers, their postings ORed. Returns the
+// number of hits.
+int runLookupEntries(EngineContext& ctx, int item, const std::vector<std::int32_t>& lookupNumbers);
 
 // Calls visit(entry) for every leaf entry of slot that matches word (prefix or exact), from
 // the first entry not below it. Returns false when the slot is absent or the descent fails.

@@ -23,6 +23,25 @@ bool isNumberList(const std::string& text) {
   return slash != std::string::npos && slash + 1 < text.size();
 }
 
+// The numbers of a '/'-list of look-up numbers; empty when any part is not a positive number.
+std::vector<std::int32_t> lookupNumberList(const std::string& text) {
+  std::vector<std::int32_t> numbers;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    std::size_t slash = text.find('/', from);
+    if (slash == std::string::npos) slash = text.size();
+    const std::string part = text.substr(from, slash - from);
+    if (!part.empty()) {
+      char* end = nullptr;
+      const long value = std::strtol(part.c_str(), &end, 10);
+      if (*end != '\0' || value <= 0 || value > 0x7FFFFFFF) return {};
+      numbers.push_back(static_cast<std::int32_t>(value));
+    }
+    from = slash + 1;
+  }
+  return numbers;
+}
+
 // The heading text of the cross search: full-width dashes become '*' (AND of the parts).
 std::string headingWords(const std::string& text) {
   std::string out;
@@ -59,9 +78,15 @@ void parseSearchRequest(const char* requestText, LookupForm form, const VariantT
         const std::string third = csvSubField(whole, 2, kSubFieldSeparator);
         if (!third.empty()) text = headingWords(third);
       } else if (isNumberList(second)) {
-        text = whole;
+        request.lookupNumbers[n] = lookupNumberList(second);
+        if (request.lookupNumbers[n].empty()) {
+          text = whole;
+        } else {
+          request.lookup[n] = request.lookupNumbers[n].front();
+        }
       } else if (!second.empty()) {
         request.lookup[n] = static_cast<std::int32_t>(std::strtol(second.c_str(), nullptr, 10));
+        if (request.lookup[n] != 0) request.lookupNumbers[n].assign(1, request.lookup[n]);
       }
     }
     text = cut(text);

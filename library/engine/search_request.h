@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace talvo {
 
@@ -31,7 +32,9 @@ struct SearchRequest {
   int mode = kModeAnd;
   bool present[kRequestItemCount] = {};
   std::string text[kRequestItemCount];          // at most kItemTextMax bytes each
-  std::int32_t lookup[kLookupItems] = {};       // 0 = none
+  std::int32_t lookup[kLookupItems] = {};       // 0 = none; the first of lookupNumbers
+  // Every chosen entry of items 0-3 ("n1/n2/..." in sub-field 1); their postings are ORed.
+  std::vector<std::int32_t> lookupNumbers[kLookupItems];
 
   const char* item(int n) const { return present[n] ? text[n].c_str() : nullptr; }
   void drop(int n) { present[n] = false; text[n].clear(); }
@@ -39,7 +42,8 @@ struct SearchRequest {
 
 // How the request's items 0-3 are read.
 enum class LookupForm {
-  numbers,   // sub-field 1 is a look-up number, or a '/'-list that makes the whole field the text
+  numbers,   // sub-field 1 is a look-up number or a '/'-list of them (a list that is not all
+             // numbers makes the whole field the text)
   headings,  // the cross search on its first member: sub-field 2 (dashes read as '*') when present
 };
 

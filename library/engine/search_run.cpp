@@ -149,6 +149,7 @@ bool applyHeadingRestrictions(EngineContext& ctx, const OpenDisc& disc, const Se
   const int walkFrom = (first == 0 || first == 1) ? 2 : (first == 2 || replaced) ? 3 : 4;
   for (int item = walkFrom; item <= 3 && keys.count() > 1; ++item) {
     if (!keys.present[item]) continue;
+    if (request.lookupNumbers[item].size() > 1) continue;  // several entries: searched and ANDed
     if (request.lookup[item] != 0) {
       // A selected entry restricts by its own heading number; its text holds no words.
       if (!restrictToLookupHeading(ctx, disc, item, request.lookup[item])) return false;
@@ -201,6 +202,7 @@ int combineItems(EngineContext& ctx, SearchRequest& request) {
   int first = keys.first(10);
   for (int item = 2; item <= 3; ++item) {
     if (!andMode || request.lookup[item] == 0 || !keys.present[item] || item == first) continue;
+    if (request.lookupNumbers[item].size() > 1) continue;  // several entries: searched and ANDed
     // A subject number only restricts postings where the disc allows heading restrictions;
     // elsewhere the selected entry is searched like any other item.
     if (item == 2 && disc->header.headingRestriction != 0) continue;
@@ -292,7 +294,9 @@ int combineItems(EngineContext& ctx, SearchRequest& request) {
       if (withoutCodes[item]) filters.textLanguage[0] = filters.originalLanguage[0] = 0;
       const std::int32_t lookup = item < kLookupItems ? request.lookup[item] : 0;
       count = item == 8 ? runNumberItem(ctx, 8, keys.key[8], keys.length[8])
-                        : runItem(ctx, item, keys.key[item], lookup);
+                        : item < kLookupItems && request.lookupNumbers[item].size() > 1
+                            ? runLookupEntries(ctx, item, request.lookupNumbers[item])
+                            : runItem(ctx, item, keys.key[item], lookup);
       std::memcpy(filters.textLanguage, textLanguage, 4);
       std::memcpy(filters.originalLanguage, originalLanguage, 4);
     }

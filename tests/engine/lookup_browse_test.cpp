@@ -175,6 +175,26 @@ TEST_F(LookupBrowse, SearchByChosenNumberFindsExactlyThatHeadingsRecords) {
   }
 }
 
+// Several chosen headings, as the search screen writes them: the typed text, the numbers
+// joined by "/", the headings joined by "+" and a final "/".
+TEST_F(LookupBrowse, SeveralChosenNumbersFindTheRecordsOfAnyOfThem) {
+  ASSERT_EQ(talvo::lookSearch(ctx(), lookRequest(1, "芥川", 2).c_str()), 3);
+  std::string first, second;
+  ASSERT_GT(lookRead(ctx(), -1, 1, &first), 0);
+  ASSERT_GT(lookRead(ctx(), -1, 3, &second), 0);
+  Set expected = recordsWith(records(), &FixtureRecord::heading, talvo::csvField(first, 0));
+  const Set more = recordsWith(records(), &FixtureRecord::heading, talvo::csvField(second, 0));
+  expected.insert(more.begin(), more.end());
+  const std::string field = "芥川$" + talvo::csvField(first, 2) + "/" + talvo::csvField(second, 2) + "$" +
+                            talvo::csvField(first, 0) + "+" + talvo::csvField(second, 0) + "/";
+  std::vector<long> numbers;
+  EXPECT_EQ(searchtest::search(ctx(), "0,,\"" + field + "\"", &numbers), static_cast<int>(expected.size()));
+  EXPECT_EQ(asSet(numbers), expected);
+  // With a title in AND mode the chosen headings restrict it.
+  EXPECT_EQ(searchtest::search(ctx(), "0,\"題1\",\"" + field + "\"", &numbers) > 0, true);
+  for (long n : numbers) EXPECT_TRUE(expected.count(n)) << n;
+}
+
 TEST_F(LookupBrowse, BrowsingWalksTheIndexBothWaysAcrossBlocksAndStopsAtBothEnds) {
   const std::vector<talvo::LeafEntry> entries = allEntries(ctx(), 1);
   ASSERT_GT(entries.size(), 2u);
