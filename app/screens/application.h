@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/logic/download_writer.h"
 #include "app/logic/library_api.h"
 #include "app/logic/record_cache.h"
 #include "app/logic/screen_logic.h"
@@ -40,6 +41,7 @@ struct Application {
   std::string programDirectory;
   int previousScreen = 0;
   fieldtable::FieldTable fieldTable = fieldtable::applicationDefaultTable();
+  SummaryModeDecision summaryMode;  // the download's summary lines, decided once per run
 };
 
 Application& theApp();

@@ -12,6 +12,7 @@
 #include "app/resources/table_dlg_res.h"
 #include "app/screens/application.h"
 #include "app/screens/information_window.h"
+#include "app/screens/record_dialogs.h"
 #include "shared/cp932.h"
 
 namespace app {
@@ -23,8 +24,7 @@ constexpr int kRowsPerView = 22;
 constexpr COLORREF kSavedVersionColour = RGB(0, 0, 255);
 
 // Sub-dialogs not part of this program yet: their buttons stay disabled.
-const int kPendingButtons[] = {IDC_TABLE_DETAIL, IDC_TABLE_ADD, IDC_TABLE_NARROW, IDC_TABLE_SORT,
-                               IDC_TABLE_DOWNLOAD, IDC_TABLE_PRINT};
+const int kPendingButtons[] = {IDC_TABLE_DETAIL, IDC_TABLE_ADD, IDC_TABLE_NARROW, IDC_TABLE_SORT};
 
 struct ListScreenState {
   ListColumns columns = defaultListColumns();
@@ -164,6 +164,41 @@ void deleteRows(HWND dialog) {
   state.busy = false;
 }
 
+// ＤＬ and 印 刷: the dialog gets selection flags when more than one row is selected.
+void runRecordDialog(HWND dialog, bool print) {
+  ListScreenState& state = listState();
+  HWND list = listView(dialog);
+  int hits = theApp().cache.hitCount();
+  state.busy = true;
+  std::vector<unsigned char> flags;
+  if (ListView_GetSelectedCount(list) > 1) {
+    try {
+      flags.assign(static_cast<std::size_t>(hits), 0);
+      for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0 && row < hits;
+           row = ListView_GetNextItem(list, row, LVNI_SELECTED)) {
+        flags[static_cast<std::size_t>(row)] = 0xFF;
+      }
+    } catch (const std::bad_alloc&) {
+      flags.clear();
+      MessageBoxA(dialog,
+                  "メモリ不足のため作業領域を確保できません。\n他に使用していないｱﾌﾟﾘｹｰｼｮﾝがあれば終了して下さい。\n"
+                  "印刷処理は「範囲指定」のみ有効となります。",
+                  kAppCaption, MB_OK | MB_ICONWARNING);
+    }
+  }
+  storeScreenRect(dialog);
+  RecordDialogRequest request;
+  request.origin = DialogOrigin::List;
+  request.selection = flags.empty() ? nullptr : flags.data();
+  request.printForm = 1;
+  if (print) {
+    runPrintDialog(dialog, request);
+  } else {
+    runDownloadDialog(dialog, request);
+  }
+  state.busy = false;
+}
+
 void measureRow(HWND dialog, MEASUREITEMSTRUCT* measure) {
   if (measure->CtlType != ODT_LISTVIEW) return;
   RECT client = {0, 0, 0, 0};
@@ -251,6 +286,12 @@ void command(HWND dialog, int id) {
       break;
     case IDC_TABLE_BACK:
       endList(dialog);
+      break;
+    case IDC_TABLE_DOWNLOAD:
+      runRecordDialog(dialog, false);
+      break;
+    case IDC_TABLE_PRINT:
+      runRecordDialog(dialog, true);
       break;
   }
 }
