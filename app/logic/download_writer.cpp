@@ -1,6 +1,8 @@
 // Download of result records: settings, range, summary lines and the CR LF file writing.
 #include "app/logic/download_writer.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -147,6 +149,9 @@ bool fileExists(const std::string& path) {
 DownloadOpen openDownloadFile(const std::string& path, bool append, std::FILE*& file) {
   file = nullptr;
   if (fileExists(path)) {
+    // A read-only file is refused even where the user could write it anyway (the superuser).
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && (status.st_mode & S_IWUSR) == 0) return DownloadOpen::NotWritable;
     std::FILE* probe = std::fopen(path.c_str(), "r+b");
     if (!probe) return DownloadOpen::NotWritable;
     std::fclose(probe);

@@ -161,11 +161,6 @@ TEST(DownloadFileTest, OpensAppendingOrEmptyingAndTellsAReadOnlyFileApart) {
   EXPECT_EQ(app::openDownloadFile(folder + "missing/x.dat", false, file), app::DownloadOpen::OpenFailed);
 
   chmod(path.c_str(), 0444);
-  std::FILE* probe = std::fopen(path.c_str(), "r+b");  // the superuser writes read-only files
-  if (probe) {
-    std::fclose(probe);
-    GTEST_SKIP() << "read-only files are writable for this user";
-  }
   EXPECT_EQ(app::openDownloadFile(path, true, file), app::DownloadOpen::NotWritable);
   EXPECT_EQ(file, nullptr);
 }

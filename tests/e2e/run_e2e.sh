@@ -29,7 +29,7 @@ case "$scenario" in
   no-database)
     cp "$build/bin/talvo.dll" "$work/"
     printf '[Env]\r\nStdTALVO=0\r\n[CD-ROM]\r\nTLDVDPath=NO\r\nTLCDPath=NO\r\nPKCDPath=NO\r\n' > "$work/talvodll.ini" ;;
-  session|overflow|bench|help)
+  session|overflow|bench|help|download)
     cp "$build/bin/talvo.dll" "$work/"
     sample="${TALVO_SAMPLE_DIR:-$build/sample}"
     "$source/tests/e2e/write_library_ini.sh" "$sample" "$work/talvodll.ini" || { echo "no sample databases in $sample"; exit 1; } ;;
@@ -75,4 +75,25 @@ WINEPREFIX="$TALVO_WINEPREFIX" wineserver -k 2>/dev/null
 wait "$wine_pid" 2>/dev/null
 
 if [ -f "$log" ]; then iconv -f CP932 -t UTF-8 -c "$log"; else echo "driver wrote no log"; fi
-grep -q '^RESULT PASS' "$log" 2>/dev/null
+grep -q '^RESULT PASS' "$log" 2>/dev/null || exit 1
+
+# The download files hold exactly what tlsearch writes for the same records (line ends aside).
+if [ "$scenario" = download ]; then
+  status=0
+  reference() {  # FIRST COUNT FILE: tlsearch's download of hits FIRST .. FIRST + COUNT - 1
+    "$run" tlsearch.exe --author "$author" --first "$1" --count "$2" --download "$3" >/dev/null 2>&1
+  }
+  author="${1#11=}"
+  cp "$build/bin/tlsearch.exe" "$work/"
+  reference 3 8 "$work/expected-range.txt"
+  reference 2 1 "$work/expected-2.txt"
+  reference 5 1 "$work/expected-5.txt"
+  WINEPREFIX="$TALVO_WINEPREFIX" wineserver -w
+  compare() {  # WHAT EXPECTED ACTUAL
+    if [ -s "$2" ] && cmp -s "$2" <(tr -d '\r' < "$3"); then echo "PASS $1"; else echo "FAIL $1"; status=1; fi
+  }
+  compare "records 3-10 are those tlsearch --download writes" "$work/expected-range.txt" "$work/download-range.txt"
+  cat "$work/expected-2.txt" "$work/expected-5.txt" > "$work/expected-selection.txt"
+  compare "the selection holds rows 2 and 5" "$work/expected-selection.txt" "$work/download-selection.txt"
+  exit "$status"
+fi

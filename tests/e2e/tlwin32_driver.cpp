@@ -96,6 +96,14 @@ std::string staticTexts(HWND dialog) {
   return texts;
 }
 
+bool hasEditOrCombo(HWND dialog) {
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    std::string name = className(child);
+    if (name == "Edit" || name == "ComboBox") return true;
+  }
+  return false;
+}
+
 struct MessageBoxSeen {
   HWND window = nullptr;
   std::string caption;
@@ -106,6 +114,7 @@ BOOL CALLBACK matchMessageBox(HWND window, LPARAM parameter) {
   MessageBoxSeen* s = reinterpret_cast<MessageBoxSeen*>(parameter);
   if (!IsWindowVisible(window) || !ownedByApp(window) || className(window) != "#32770") return TRUE;
   if (!GetDlgItem(window, IDOK) && !GetDlgItem(window, IDYES) && !GetDlgItem(window, IDRETRY)) return TRUE;
+  if (hasEditOrCombo(window)) return TRUE;  // a dialog of the application, not a message box
   s->window = window;
   s->caption = windowText(window);
   s->text = staticTexts(window);
@@ -586,6 +595,178 @@ int scenarioOverflow(int argc, char** argv) {
   return failures;
 }
 
+// A dialog of the application with the given caption.
+HWND waitForDialog(const char* caption, DWORD milliseconds) {
+  HWND dialog = nullptr;
+  waitFor([&dialog, caption] { return (dialog = findAppWindow("#32770", caption)) != nullptr; }, milliseconds);
+  return dialog;
+}
+
+void click(HWND dialog, int id) {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
+bool checked(HWND dialog, int id) { return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+std::string currentDirectory() {
+  char directory[MAX_PATH] = {0};
+  GetCurrentDirectoryA(sizeof directory, directory);
+  return directory;
+}
+
+std::string fileBytes(const std::string& path) {
+  std::string bytes;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+// Starts the program, runs the search of the items and waits for its result list.
+HWND searchToList(const std::vector<std::pair<int, std::string>>& items) {
+  if (!startApplication()) return nullptr;
+  HWND search = waitForSearchScreen(40000);
+  check(search != nullptr, "search screen reached");
+  if (!search) return nullptr;
+  for (const auto& item : items) setText(search, item.first, item.second.c_str());
+  press(search, 39);
+  HWND listScreen = waitForList(60000);
+  check(listScreen != nullptr, "result list reached");
+  if (!listScreen) {
+    MessageBoxSeen box = findMessageBox();
+    if (box.window) log("  message box instead: [%s] [%s]", box.caption.c_str(), box.text.c_str());
+  }
+  return listScreen;
+}
+
+// Leaves the list and the search screen and expects a clean exit.
+void leaveProgram(HWND listScreen) {
+  press(listScreen, 2);
+  HWND search = waitForSearchScreen(20000);
+  if (search) {
+    press(search, 2);
+    expectMessage("検索メニューを終了します。", "TALVO for Windows", IDOK, "leaving asks for confirmation");
+  }
+  expectExit(0, 20000, "program ends with exit code 0");
+}
+
+const char kDownloadCaption[] = "ダウンロード";
+
+// Presses ＤＬ実行 and expects the message of the count written.
+void downloadExpecting(HWND dialog, int count, const char* what) {
+  press(dialog, IDOK);
+  char text[64];
+  std::snprintf(text, sizeof text, "%d件のデータをダウンロードしました", count);
+  expectMessage(text, "TALVO for Windows", IDOK, what);
+}
+
+// Scenario: download from the result list. Arguments: the search items and the hit count.
+// Writes download-range.txt (records 3 to 10, typed as 10 to 3) and download-selection.txt
+// (rows 2 and 5) in the current folder for the script to compare.
+int scenarioDownload(int argc, char** argv) {
+  std::vector<std::pair<int, std::string>> items = parseItems(argc > 0 ? argv[0] : "");
+  int hits = argc > 1 ? std::atoi(argv[1]) : 0;
+  HWND listScreen = searchToList(items);
+  if (!listScreen) return failures;
+  HWND list = GetDlgItem(listScreen, 60);
+  std::string folder = currentDirectory();
+  std::string rangeFile = folder + "\\download-range.txt", selectionFile = folder + "\\download-selection.txt";
+  std::string readOnlyFile = folder + "\\download-readonly.txt";
+
+  clearSelection(list);
+  setRowState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  press(listScreen, 57);
+  HWND dialog = waitForDialog(kDownloadCaption, 20000);
+  check(dialog != nullptr, "ＤＬ opens the download dialog");
+  if (!dialog) return failures;
+  log("  range [%s]-[%s] file [%s]", windowText(GetDlgItem(dialog, 313)).c_str(),
+      windowText(GetDlgItem(dialog, 314)).c_str(), windowText(GetDlgItem(dialog, 315)).c_str());
+  check(windowText(GetDlgItem(dialog, 313)) == "1" && windowText(GetDlgItem(dialog, 314)) == std::to_string(hits),
+        "range shows 1 to the hit count");
+  check(windowText(GetDlgItem(dialog, 315)) == "data.dat" && checked(dialog, 318), "defaults: data.dat, overwrite");
+  check(checked(dialog, 40) && !IsWindowEnabled(GetDlgItem(dialog, 41)),
+        "one selected row: range mode, selection mode disabled");
+
+  setText(dialog, 315, "");
+  press(dialog, IDOK);
+  expectMessage("ファイル名が指定されていません。", "TALVO for Windows", IDOK, "an empty file name is refused");
+
+  DeleteFileA(rangeFile.c_str());
+  setText(dialog, 315, rangeFile.c_str());
+  setText(dialog, 313, "10");
+  setText(dialog, 314, "3");
+  screenshot("dialog");
+  downloadExpecting(dialog, 8, "range 10 to 3 writes eight records");
+  std::string first = fileBytes(rangeFile);
+  check(!first.empty() && first.find("\r\n") != std::string::npos, "the download file has CR LF lines");
+
+  // Overwrite asks; Cancel leaves the file as it is, OK writes it again (on a copy, so the
+  // first download stays for the comparison).
+  std::string againFile = folder + "\\download-again.txt";
+  CopyFileA(rangeFile.c_str(), againFile.c_str(), FALSE);
+  setText(dialog, 315, againFile.c_str());
+  press(dialog, IDOK);
+  expectMessage("このファイルはすでに存在します。", "TALVO for Windows", IDCANCEL, "overwriting asks first");
+  Sleep(500);
+  check(fileBytes(againFile) == first, "Cancel leaves the file untouched");
+  press(dialog, IDOK);
+  expectMessage("上書きしますか？", "TALVO for Windows", IDOK, "overwriting asks again");
+  expectMessage("8件のデータをダウンロードしました", "TALVO for Windows", IDOK, "OK overwrites");
+  check(fileBytes(againFile) == first, "the overwritten file holds the same records once");
+
+  // Append adds without asking.
+  click(dialog, 317);
+  downloadExpecting(dialog, 8, "append writes without asking");
+  check(fileBytes(againFile) == first + first, "append adds after the existing content");
+
+  // A range outside the result is ignored without a message.
+  setText(dialog, 313, "0");
+  press(dialog, IDOK);
+  Sleep(1000);
+  check(findMessageBox().window == nullptr, "a range outside the result does nothing");
+
+  // A read-only target.
+  if (FILE* file = std::fopen(readOnlyFile.c_str(), "wb")) std::fclose(file);
+  SetFileAttributesA(readOnlyFile.c_str(), FILE_ATTRIBUTE_READONLY);
+  setText(dialog, 313, "3");
+  setText(dialog, 315, readOnlyFile.c_str());
+  press(dialog, IDOK);
+  expectMessage("ファイルにアクセスできません。", "TALVO for Windows", IDOK, "a read-only file cannot be written");
+  SetFileAttributesA(readOnlyFile.c_str(), FILE_ATTRIBUTE_NORMAL);
+  check(fileBytes(readOnlyFile).empty(), "the read-only file is left empty");
+
+  // ｷｬﾝｾﾙ stores the file name and the write mode.
+  setText(dialog, 315, againFile.c_str());
+  press(dialog, IDCANCEL);
+  check(waitFor([dialog] { return !IsWindow(dialog); }, 10000), "ｷｬﾝｾﾙ closes the dialog");
+  char stored[MAX_PATH] = {0};
+  GetPrivateProfileStringA("DownLoad", "FileName", "", stored, sizeof stored, "talvo.ini");
+  check(againFile == stored && GetPrivateProfileIntA("DownLoad", "WriteMode", 0, "talvo.ini") == 1,
+        "closing stores [DownLoad] FileName and WriteMode");
+
+  // Two selected rows: only they are written.
+  clearSelection(list);
+  setRowState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
+  setRowState(list, 4, LVIS_SELECTED, LVIS_SELECTED);
+  press(listScreen, 57);
+  dialog = waitForDialog(kDownloadCaption, 20000);
+  check(dialog != nullptr, "ＤＬ opens the download dialog again");
+  if (!dialog) return failures;
+  check(checked(dialog, 41) && !IsWindowEnabled(GetDlgItem(dialog, 313)) && checked(dialog, 317),
+        "two selected rows: selection mode, range disabled, append remembered");
+  DeleteFileA(selectionFile.c_str());
+  setText(dialog, 315, selectionFile.c_str());
+  downloadExpecting(dialog, 2, "selection mode writes the two selected rows");
+  press(dialog, IDCANCEL);
+  waitFor([dialog] { return !IsWindow(dialog); }, 10000);
+  leaveProgram(listScreen);
+  return failures;
+}
+
 struct MemoryUse {
   unsigned long workingSetKb = 0;
   unsigned long privateKb = 0;
@@ -697,6 +878,8 @@ int main() {
     result = scenarioHelp();
   } else if (scenario == "bench") {
     result = scenarioBench(argc - 4, argv + 4);
+  } else if (scenario == "download") {
+    result = scenarioDownload(argc - 4, argv + 4);
   } else if (scenario == "overflow") {
     result = scenarioOverflow(argc - 4, argv + 4);
   } else {
