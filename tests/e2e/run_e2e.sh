@@ -29,14 +29,22 @@ case "$scenario" in
   no-database)
     cp "$build/bin/talvo.dll" "$work/"
     printf '[Env]\r\nStdTALVO=0\r\n[CD-ROM]\r\nTLDVDPath=NO\r\nTLCDPath=NO\r\nPKCDPath=NO\r\n' > "$work/talvodll.ini" ;;
-  session|overflow|bench|help|download)
+  session|overflow|bench|help|download|print)
     cp "$build/bin/talvo.dll" "$work/"
     sample="${TALVO_SAMPLE_DIR:-$build/sample}"
     "$source/tests/e2e/write_library_ini.sh" "$sample" "$work/talvodll.ini" || { echo "no sample databases in $sample"; exit 1; } ;;
 esac
 
+# Printing goes to a PDF printer of a CUPS server of the test's own.
+if [ "$scenario" = print ]; then
+  source "$source/tests/e2e/pdf_printer.sh"
+  if ! start_pdf_printer "$build/e2e/cups"; then
+    echo "SKIPPED: no CUPS PDF printer for the print test: $TALVO_CUPS_REASON"
+    exit 77
+  fi
+fi
 start_xvfb
-trap 'stop_xvfb' EXIT
+trap 'stop_xvfb; [ "$scenario" = print ] && stop_pdf_printer' EXIT
 # First start of the prefix creates it; the application's own settings start empty.
 "$run" wineboot >/dev/null 2>&1
 WINEPREFIX="$TALVO_WINEPREFIX" wineserver -w
@@ -76,6 +84,19 @@ wait "$wine_pid" 2>/dev/null
 
 if [ -f "$log" ]; then iconv -f CP932 -t UTF-8 -c "$log"; else echo "driver wrote no log"; fi
 grep -q '^RESULT PASS' "$log" 2>/dev/null || exit 1
+
+# The printed PDFs: the whole result on pages of 15 records, then the two selected rows.
+if [ "$scenario" = print ]; then
+  if ! wait_for_pdfs 2 90; then
+    echo "FAIL the printer produced no PDF of both jobs"; ls -l "$TALVO_PDF_DIR"; exit 1
+  fi
+  pages="" left="$2"
+  while [ "$left" -gt 0 ]; do pages="$pages${pages:+,}$((left > 15 ? 15 : left))"; left=$((left - 15)); done
+  status=0
+  python3 "$source/tests/e2e/check_print_pdf.py" "$TALVO_PDF_DIR/job_1-TALVO.pdf" "$pages" "$shots/print-list" || status=1
+  python3 "$source/tests/e2e/check_print_pdf.py" "$TALVO_PDF_DIR/job_2-TALVO.pdf" 2 "$shots/print-selection" || status=1
+  exit "$status"
+fi
 
 # The download files hold exactly what tlsearch writes for the same records (line ends aside).
 if [ "$scenario" = download ]; then

@@ -767,6 +767,65 @@ int scenarioDownload(int argc, char** argv) {
   return failures;
 }
 
+const char kPrintCaption[] = "印  刷";
+
+// Presses 印刷実行 and expects the end message with the form as its caption.
+bool printExpecting(HWND dialog, const char* form, const char* what) {
+  press(dialog, IDOK);
+  bool ended = expectMessage("印刷処理が終了しました。", form, IDOK, what);
+  check(waitFor([dialog] { return !IsWindow(dialog); }, 10000), "the print dialog closes after printing");
+  return ended;
+}
+
+// Scenario: printing the list form from the result list to the default printer. Arguments:
+// the search items and the hit count. Prints the whole result, then rows 2 and 5 selected.
+int scenarioPrint(int argc, char** argv) {
+  std::vector<std::pair<int, std::string>> items = parseItems(argc > 0 ? argv[0] : "");
+  int hits = argc > 1 ? std::atoi(argv[1]) : 0;
+  HWND listScreen = searchToList(items);
+  if (!listScreen) return failures;
+  HWND list = GetDlgItem(listScreen, 60);
+
+  clearSelection(list);
+  setRowState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  press(listScreen, 58);
+  HWND dialog = waitForDialog(kPrintCaption, 20000);
+  check(dialog != nullptr, "印 刷 opens the print dialog");
+  if (!dialog) {
+    MessageBoxSeen box = findMessageBox();
+    if (box.window) log("  message box instead: [%s] [%s]", box.caption.c_str(), box.text.c_str());
+    return failures;
+  }
+  std::vector<std::string> forms = comboEntries(GetDlgItem(dialog, 306));
+  for (const std::string& form : forms) log("  form [%s]", form.c_str());
+  HWND combo = GetDlgItem(dialog, 306);
+  check(!forms.empty() && forms[0] == "一覧形式" && SendMessageA(combo, CB_GETCURSEL, 0, 0) == 0,
+        "the list form is preselected");
+  check(windowText(GetDlgItem(dialog, 303)) == "1" && windowText(GetDlgItem(dialog, 304)) == std::to_string(hits),
+        "range shows 1 to the hit count");
+  check(checked(dialog, 40) && !IsWindowEnabled(GetDlgItem(dialog, 41)), "one row: range mode, selection disabled");
+  screenshot("dialog");
+  // A range outside the result does nothing.
+  setText(dialog, 304, std::to_string(hits + 1).c_str());
+  press(dialog, IDOK);
+  Sleep(1000);
+  check(IsWindow(dialog) && findMessageBox().window == nullptr, "a range beyond the hit count prints nothing");
+  setText(dialog, 304, std::to_string(hits).c_str());
+  printExpecting(dialog, "一覧形式", "the whole result is printed in list form");
+
+  clearSelection(list);
+  setRowState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
+  setRowState(list, 4, LVIS_SELECTED, LVIS_SELECTED);
+  press(listScreen, 58);
+  dialog = waitForDialog(kPrintCaption, 20000);
+  check(dialog != nullptr, "印 刷 opens the print dialog again");
+  if (!dialog) return failures;
+  check(checked(dialog, 41) && !IsWindowEnabled(GetDlgItem(dialog, 303)), "two rows: selection mode, range disabled");
+  printExpecting(dialog, "一覧形式", "the two selected rows are printed");
+  leaveProgram(listScreen);
+  return failures;
+}
+
 struct MemoryUse {
   unsigned long workingSetKb = 0;
   unsigned long privateKb = 0;
@@ -880,6 +939,8 @@ int main() {
     result = scenarioBench(argc - 4, argv + 4);
   } else if (scenario == "download") {
     result = scenarioDownload(argc - 4, argv + 4);
+  } else if (scenario == "print") {
+    result = scenarioPrint(argc - 4, argv + 4);
   } else if (scenario == "overflow") {
     result = scenarioOverflow(argc - 4, argv + 4);
   } else {
