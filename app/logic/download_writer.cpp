@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/logic/line_ends.h"
 #include "platform/data_protection.h"
 #include "platform/profile.h"
 #include "shared/cp932.h"
@@ -162,14 +163,8 @@ DownloadOpen openDownloadFile(const std::string& path, bool append, std::FILE*& 
 
 namespace {
 
-// Writes text with every line feed not already preceded by a carriage return as CR LF.
 bool writeCrLf(std::FILE* file, const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16 + 2);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
-    out.push_back(text[i]);
-  }
+  std::string out = withCrLf(text);
   return std::fwrite(out.data(), 1, out.size(), file) == out.size();
 }
 
