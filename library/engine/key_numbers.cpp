@@ -33,18 +33,38 @@ int readWideDigits(const unsigned char* p, int most) {
   return value;
 }
 
-// Base year of an era initial at p (two bytes), or 0.
-int eraBase(const unsigned char* p) {
+bool startsWith(const char* text, std::size_t available, const char* character) {
+  return available >= 2 && text[0] == character[0] && text[1] == character[1];
+}
+
+}  // namespace
+
+int eraAt(const char* text, std::size_t available, std::size_t& consumed) {
   struct Era {
     const char* initial;
+    const char* second;
     int base;
   };
-  static const Era kEras[] = {{"明", kEraMeiji}, {"大", kEraTaisho}, {"昭", kEraShowa}, {"平", kEraHeisei}};
-  for (const Era& era : kEras)
-    if (p[0] == static_cast<unsigned char>(era.initial[0]) && p[0] && p[1] == static_cast<unsigned char>(era.initial[1]))
-      return era.base;
+  static const Era kEras[] = {{"明", "治", kEraMeiji}, {"大", "正", kEraTaisho}, {"昭", "和", kEraShowa},
+                              {"平", "成", kEraHeisei}, {"令", "和", kEraReiwa}};
+  consumed = 0;
+  if (text == nullptr) return 0;
+  for (const Era& era : kEras) {
+    if (!startsWith(text, available, era.initial)) continue;
+    consumed = startsWith(text + 2, available - 2, era.second) ? 4 : 2;
+    return era.base;
+  }
   return 0;
 }
+
+bool firstEraYearAt(const char* text, std::size_t available, std::size_t& consumed) {
+  consumed = 0;
+  if (text == nullptr || !startsWith(text, available, "元")) return false;
+  consumed = startsWith(text + 2, available - 2, "年") ? 4 : 2;
+  return true;
+}
+
+namespace {
 
 int isbn10Check(const char* nineDigits) {
   int sum = 0;
@@ -105,9 +125,14 @@ int parseYear(const char* text, int field) {
     p = comma + 1;
   }
   if (isAsciiDigit(*p)) return readAsciiDigits(p);
-  const int base = *p ? eraBase(p) : 0;
+  const char* at = reinterpret_cast<const char*>(p);
+  std::size_t eraLength = 0;
+  const int base = eraAt(at, std::strlen(at), eraLength);
   if (base) {
-    p += 2;
+    p += eraLength;
+    at += eraLength;
+    std::size_t first = 0;
+    if (firstEraYearAt(at, std::strlen(at), first)) return base + 1;
     if (isAsciiDigit(*p)) return base + readAsciiDigits(p);
     return base + readWideDigits(p, 2);
   }
@@ -155,8 +180,16 @@ int buildYearKey(const char* text, bool fourDigitYears, char* key) {
     std::snprintf(digits, sizeof digits, "%04d%04d", from, to);
     return packDigits(digits, 8, key);
   }
-  const int to = range.to > 1999 ? 99 : range.to % 100;
-  std::snprintf(digits, sizeof digits, "%02d%02d", range.from % 100, to);
+  // Two-digit years hold 1900-1999: the range is cut to that century, and a range wholly
+  // outside it is the empty range (lower byte above the upper), which no year passes.
+  const int from = range.from < kTwoDigitFirstYear ? kTwoDigitFirstYear : range.from;
+  const int to = range.to > kTwoDigitLastYear ? kTwoDigitLastYear : range.to;
+  if (from > to) {
+    key[0] = '\xFF';
+    key[1] = 0;
+    return 2;
+  }
+  std::snprintf(digits, sizeof digits, "%02d%02d", from % 100, to % 100);
   return packDigits(digits, 4, key);
 }
 

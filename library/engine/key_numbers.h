@@ -1,6 +1,8 @@
 // Number keys: packed digits of the fixed-width indexes, ISBN/ISSN classes, years and ranges.
 #pragma once
 
+#include <cstddef>
+
 namespace talvo {
 
 // Packs count characters of text into 4-bit values, two per byte, high nibble first:
@@ -20,14 +22,24 @@ constexpr int kIsbnTextMax = 18;
 // out receives the collected or converted characters, NUL-terminated (empty on -1).
 int classifyIsbn(const char* text, char* out);
 
-// Base years of the era initials 明 大 昭 平 (value 1 of an era is base + 1).
+// Base years of the eras 明治 大正 昭和 平成 令和 (year 1 of an era is base + 1).
 constexpr int kEraMeiji = 1867;
 constexpr int kEraTaisho = 1911;
 constexpr int kEraShowa = 1925;
 constexpr int kEraHeisei = 1988;
+constexpr int kEraReiwa = 2018;
 
-// The year in field 0 or 1 of a comma-separated text: ASCII digits, or an era initial
-// with ASCII digits or up to 2 full-width digits, or up to 4 full-width digits.
+// An era name at the start of text (available bytes): its initial, optionally followed by
+// the name's second character. Returns the base year and sets consumed to the bytes taken
+// (2 or 4); 0 when text does not begin with an era.
+int eraAt(const char* text, std::size_t available, std::size_t& consumed);
+
+// True when text (available bytes) begins with 元 (the first year of an era); consumed is
+// then 2, or 4 when 年 follows.
+bool firstEraYearAt(const char* text, std::size_t available, std::size_t& consumed);
+
+// The year in field 0 or 1 of a comma-separated text: ASCII digits, or an era (initial or
+// full name) with ASCII digits, up to 2 full-width digits or 元, or up to 4 full-width digits.
 // 0 for an empty or missing field or one that is no year.
 int parseYear(const char* text, int field);
 
@@ -42,10 +54,15 @@ struct YearRange {
 // untouched) when there is no lower year.
 bool parseYearRange(const char* text, YearRange& range);
 
+// The century a disc with two-digit years holds.
+constexpr int kTwoDigitFirstYear = 1900;
+constexpr int kTwoDigitLastYear = 1999;
+
 // Builds the year key of a year text into key: four-digit years give packed F and T
-// (2 + 2 bytes, length 4); otherwise packed F % 100 and T % 100 with T above 1999 as 99
-// (1 + 1 bytes, length 2). Without a year, key receives the full range (00 00 FF FF, or
-// 00 FF) and the result is 0. key holds at least 4 bytes.
+// (2 + 2 bytes, length 4); otherwise the range cut to 1900-1999 as packed F % 100 and
+// T % 100 (1 + 1 bytes, length 2), or FF 00 (no year passes) when it lies wholly outside.
+// Without a year, key receives the full range (00 00 FF FF, or 00 FF) and the result is 0.
+// key holds at least 4 bytes.
 int buildYearKey(const char* text, bool fourDigitYears, char* key);
 
 }  // namespace talvo

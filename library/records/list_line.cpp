@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/key_normalize.h"
+#include "engine/key_numbers.h"
 #include "shared/csv_codec.h"
 #include "records/list_csv.h"
 #include "shared/cp932.h"
@@ -223,20 +224,27 @@ std::string dateSortKey(std::string_view text) {
     text.remove_prefix(2);
   char key[32];
   if (!text.empty() && cp932::isLeadByte(static_cast<unsigned char>(text[0]))) {
-    struct Era { const char* first; const char* second; int base; };
-    static const Era kEras[] = {{"明", "治", 1867}, {"大", "正", 1911}, {"昭", "和", 1925}};
-    const Era* era = nullptr;
-    for (const Era& candidate : kEras)
-      if (text.substr(0, 2) == candidate.first) era = &candidate;
-    if (era == nullptr) return {};
-    std::size_t i = 2;
-    if (text.substr(i, 2) == era->second) i += 2;
-    const long year = era->base + readDigits(text, i);
+    std::size_t i = 0;
+    const int base = eraAt(text.data(), text.size(), i);
+    if (base == 0) return {};
+    std::size_t taken = 0;
+    long number = 0;
+    bool yearMark = false;  // 年 after the year: the month follows without a period
+    if (firstEraYearAt(text.data() + i, text.size() - i, taken)) {
+      number = 1;  // 元年
+      yearMark = taken == 4;
+      i += taken;
+    } else {
+      number = readDigits(text, i);
+      yearMark = text.substr(i, 2) == "年";
+      if (yearMark) i += 2;
+    }
+    const long year = base + number;
     long month = 0;
-    if (i < text.size() && text[i] == '.') {
-      ++i;
-      const long number = readDigits(text, i);
-      month = (number >= 1 && number <= 12) ? number : 0;
+    if (yearMark || (i < text.size() && text[i] == '.')) {
+      if (!yearMark) ++i;
+      const long value = readDigits(text, i);
+      month = (value >= 1 && value <= 12) ? value : 0;
     }
     std::snprintf(key, sizeof key, "%.4ld%.2ld", year, month);
     return key;
