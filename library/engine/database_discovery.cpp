@@ -27,6 +27,7 @@ constexpr int kDriveCount = 26;
 void closeHeaderFiles(HeaderFiles& files) {
   closeFile(files.recordFile);
   closeFile(files.listFile);
+  closeFile(files.dataFile);
 }
 
 // Before header files close: no cross-search record file may stay selected and no cache may

@@ -114,8 +114,10 @@ int closeDatabases(EngineContext& ctx) {
   resetCaches(ctx);
   closeFile(db.dvdFiles.recordFile);
   closeFile(db.dvdFiles.listFile);
+  closeFile(db.dvdFiles.dataFile);
   closeFile(db.currentEditionFiles.recordFile);
   closeFile(db.currentEditionFiles.listFile);
+  closeFile(db.currentEditionFiles.dataFile);
   if (db.webEntryCount > 0) {
     if (!db.webTemporaryFile.empty()) std::remove(db.webTemporaryFile.c_str());
     db.webTemporaryFile.clear();

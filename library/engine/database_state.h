@@ -34,6 +34,9 @@ struct DatabaseRoles {
 struct HeaderFiles {
   std::FILE* recordFile = nullptr;  // <path>.hdd
   std::FILE* listFile = nullptr;    // <path>.hdl
+  // The main data file, opened when a cross-search hit of a member without a record file is
+  // read (the current-edition member's is not otherwise open while the cross entry is).
+  std::FILE* dataFile = nullptr;
 };
 
 // The engine's work buffers, allocated once by the prepare command (the hit list and its

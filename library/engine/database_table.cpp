@@ -60,8 +60,10 @@ DatabaseState::~DatabaseState() {
   closeFile(disc.extensionPostings);
   closeFile(dvdFiles.recordFile);
   closeFile(dvdFiles.listFile);
+  closeFile(dvdFiles.dataFile);
   closeFile(currentEditionFiles.recordFile);
   closeFile(currentEditionFiles.listFile);
+  closeFile(currentEditionFiles.dataFile);
   closeFile(selectedListFile);
   closeFile(ndcTable);
   if (!temporaryFile.empty()) std::remove(temporaryFile.c_str());

@@ -14,6 +14,7 @@
 #include "engine/posting_filter.h"
 #include "engine/posting_scan.h"
 #include "engine/engine_context.h"
+#include "engine/record_conditions.h"
 
 namespace talvo {
 
@@ -21,7 +22,6 @@ using namespace disc;
 
 namespace {
 
-constexpr int kMaterialYearHitsMax = 32000;
 constexpr int kStandardNumberTextMax = 255;
 
 // The first width bytes of key, zero-padded.
@@ -206,31 +206,38 @@ int yearSearch(EngineContext& ctx, int slot, const unsigned char* key, int keyLe
     return hitFinish(list, HitMode::append, count);
   }
   std::FILE* file = postingFile(disc, slot);
-  int count = 0;
-  if (disc.header.materialBits) {
-    const unsigned mask = ctx.search.filters.materialMask;
-    SequentialReader reader(ctx, file, first);
-    for (long long i = 0; i < total && count < kMaterialYearHitsMax; ++i) {
-      const unsigned char* posting = reader.take(kYearMaterialPostingSize);
-      if (posting == nullptr) break;
-      if (mask != 0 && (posting[0] & mask) == 0) continue;
-      if (!addHit(list, count, postingRecordAddress(posting + 2))) break;
-    }
-  } else if (total >= kHitCapacity) {
-    // Too many for memory: hits are read from the disc on demand.
+  // Year postings carry no attribute byte or language codes: such conditions are checked on
+  // the records. Without them and without material bits a range too large for memory is
+  // read from the disc on demand.
+  const UncheckedConditions conditions = requestConditions(ctx.search.filters);
+  const bool materialBits = disc.header.materialBits;
+  if (!materialBits && !conditions.any() && total >= kHitCapacity) {
     ctx.search.direct.active = true;
     ctx.search.direct.position = first;
     ctx.search.direct.total = total > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(total);
     ctx.search.direct.slot = slot;
     return ctx.search.direct.total;
-  } else {
-    SequentialReader reader(ctx, file, first);
-    for (long long i = 0; i < total; ++i) {
-      const unsigned char* pointer = reader.take(kYearPostingSize);
-      if (pointer == nullptr) break;
-      if (!addHit(list, count, postingRecordAddress(pointer))) break;
-    }
   }
+  const unsigned mask = materialBits ? ctx.search.filters.materialMask : 0;
+  const int postingSize = materialBits ? kYearMaterialPostingSize : kYearPostingSize;
+  const int pointerOffset = materialBits ? kYearMaterialPostingSize - kEntryPointerSize : 0;
+  std::vector<std::int32_t> found;
+  found.reserve(static_cast<std::size_t>(std::min<long long>(total, kHitCapacity)));
+  SequentialReader reader(ctx, file, first);
+  for (long long i = 0; i < total; ++i) {
+    const unsigned char* posting = reader.take(postingSize);
+    if (posting == nullptr) break;
+    if (mask != 0 && (posting[0] & mask) == 0) continue;
+    const std::int32_t address = postingRecordAddress(posting + pointerOffset);
+    if (address >= 0) found.push_back(address);
+  }
+  keepAddressesPassingRecords(ctx, found, conditions);
+  // Every match counts; the list keeps the first ones its capacity holds.
+  const int capacity = std::min<int>(list.capacity, static_cast<int>(list.entries.size()));
+  const int count = static_cast<int>(std::min<std::size_t>(found.size(), static_cast<std::size_t>(capacity)));
+  std::copy(found.begin(), found.begin() + count, list.entries.begin());
+  ctx.search.matchesNotKept = static_cast<int>(std::min<std::size_t>(found.size() - static_cast<std::size_t>(count),
+                                                                     0x7FFFFFFF - static_cast<std::size_t>(count)));
   if (slot == kSlotYear || slot == kSlotYearLevel1) return count;  // index order
   return hitFinish(list, HitMode::append, count);
 }

@@ -56,9 +56,11 @@ bool matchesPublisher(const PostingFilters& filters, const HitList& reserved, st
   return listContains(reserved.entries.data() + filters.publisherLists[0], filters.publisherListLengths[0], number);
 }
 
+// Postings without publisher numbers pass: the search applies the restriction only where the
+// first searched item's postings carry them, and searches the publisher item otherwise.
 bool passesPublisherRestriction(const PostingFilters& filters, const HitList& reserved,
                                 const PostingLayout& layout, const Posting& posting) {
-  if (!(layout.filterFlags & kFilterPublisher) || filters.publisherNumber == 0) return true;
+  if (!carriesPublisherNumbers(layout) || filters.publisherNumber == 0) return true;
   if (!(layout.filterFlags & kFilterLevel4Layout)) {
     const int offset = publisherNumberOffset(layout.attrOffset, layout.filterFlags, layout.fourDigitYears,
                                              layout.materialBits);
@@ -95,6 +97,26 @@ bool carriesLanguageCodes(const PostingLayout& layout) {
   return layout.attrOffset >= 0 && (layout.filterFlags & (kFilterLanguageCountLow | kFilterLevel4Layout)) != 0;
 }
 
+namespace {
+bool yearAtAttribute(const PostingLayout& layout) {
+  return !layout.fourDigitYears ||
+         (isPublisherOrClassItem(layout.item) && !(layout.filterFlags & kFilterLevel4Layout));
+}
+}  // namespace
+
+bool carriesAttributes(const PostingLayout& layout) {
+  return layout.filterFlags != 0 && layout.attrOffset >= 0 && !yearAtAttribute(layout);
+}
+
+bool carriesPublisherNumbers(const PostingLayout& layout) {
+  if (!(layout.filterFlags & kFilterPublisher) || layout.attrOffset < 0) return false;
+  return !(layout.level4 && layout.slot == kSlotSubject);
+}
+
+bool carriesHeadingNumbers(const PostingLayout& layout) {
+  return layout.headingRestrictions && layout.attrOffset >= 1 && (layout.filterFlags & kFilterHeadingsMask) != 0;
+}
+
 bool passesBasicFilters(const PostingFilters& filters, const PostingLayout& layout, const Posting& posting,
                         bool exact) {
   if (filters.materialMask != 0) {
@@ -123,13 +145,10 @@ bool passesBasicFilters(const PostingFilters& filters, const PostingLayout& layo
 
 bool passesAttributeFilter(const PostingFilters& filters, const HitList& reserved, const PostingLayout& layout,
                            const Posting& posting) {
-  // Where the year starts at the attribute offset (two-digit years; four-digit years of the
-  // publisher and class postings outside the level-4 layout) the posting carries no attribute
-  // byte, so its tests do not apply.
-  const bool yearAtAttribute = !layout.fourDigitYears ||
-                               (isPublisherOrClassItem(layout.item) && !(layout.filterFlags & kFilterLevel4Layout));
-  const bool attributeTests = !yearAtAttribute && (filters.materialLetters || filters.audience >= 0 ||
-                                                   filters.japaneseText || filters.japaneseOriginal);
+  // Where the posting carries no attribute byte its tests do not apply here: the search
+  // answers them from the records (record_conditions).
+  const bool attributeTests = !yearAtAttribute(layout) && (filters.materialLetters || filters.audience >= 0 ||
+                                                           filters.japaneseText || filters.japaneseOriginal);
   if (attributeTests) {
     const int attribute = byteAt(posting, layout.attrOffset);
     if (attribute < 0) return false;

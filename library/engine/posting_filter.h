@@ -30,6 +30,19 @@ PostingLayout postingLayout(const OpenDisc& disc, int item, int slot);
 // and the level-4 layout. Elsewhere that area holds heading numbers or other fields.
 bool carriesLanguageCodes(const PostingLayout& layout);
 
+// True when the layout's postings hold the attribute byte the attribute filter reads. Where
+// the year stands at the attribute offset (two-digit years; four-digit years of publisher and
+// class postings outside the level-4 layout), or the slot has no filter data, they do not.
+bool carriesAttributes(const PostingLayout& layout);
+
+// True when the layout's postings hold the publisher number the publisher restriction
+// compares. Subject postings of index layout level 4 have no place for it.
+bool carriesPublisherNumbers(const PostingLayout& layout);
+
+// True when the layout's postings hold subject heading and class numbers the restriction
+// filter compares (and the header allows those restrictions).
+bool carriesHeadingNumbers(const PostingLayout& layout);
+
 // One posting of length bytes (the record pointer in its last 5 bytes).
 struct Posting {
   const unsigned char* bytes;

@@ -17,6 +17,7 @@
 #include "engine/posting_filter.h"
 #include "engine/posting_restriction.h"
 #include "engine/posting_scan.h"
+#include "engine/record_conditions.h"
 #include "engine/search_request.h"
 #include "engine/engine_context.h"
 #include "shared/cp932.h"
@@ -134,7 +135,27 @@ int searchLanguagesAlone(EngineContext& ctx, const SearchRequest& request, bool 
       removeSpillFile(ctx);
     }
   }
-  return result < 0 ? 0 : result;
+  if (result <= 0) return 0;
+  // The standard-number index holds no attributes: material and audience from the records.
+  UncheckedConditions attributes = requestConditions(ctx.search.filters);
+  attributes.languages = false;
+  return keepHitsPassingRecords(ctx, result, attributes);
+}
+
+// The conditions a number item's entries leave unchecked: every one, except on the level-4
+// agency postings, which carry them.
+UncheckedConditions numberItemConditions(const OpenDisc& disc, const PostingFilters& filters, int item) {
+  const int slot = itemSlot(disc, item);
+  if (item == 8 && slot == kSlotAgencyLevel4) return conditionsNotCarried(filters, postingLayout(disc, item, slot));
+  return requestConditions(filters);
+}
+
+// True when the postings of item first hold the numbers a restriction by item (2 subject,
+// 3 publisher) compares.
+bool restrictionCarried(const OpenDisc& disc, int first, int item) {
+  if (first < 0 || first > 5) return false;
+  const PostingLayout layout = postingLayout(disc, first, itemSlot(disc, first));
+  return item == 3 ? carriesPublisherNumbers(layout) : carriesHeadingNumbers(layout);
 }
 
 // Items that are not searched but turn into restrictions of the first item's postings.
@@ -150,6 +171,9 @@ bool applyHeadingRestrictions(EngineContext& ctx, const OpenDisc& disc, const Se
   for (int item = walkFrom; item <= 3 && keys.count() > 1; ++item) {
     if (!keys.present[item]) continue;
     if (request.lookupNumbers[item].size() > 1) continue;  // several entries: searched and ANDed
+    // Where the first item's postings have no place for the number, the item is searched and
+    // ANDed instead.
+    if (!restrictionCarried(disc, first, item)) continue;
     if (request.lookup[item] != 0) {
       // A selected entry restricts by its own heading number; its text holds no words.
       if (!restrictToLookupHeading(ctx, disc, item, request.lookup[item])) return false;
@@ -206,6 +230,7 @@ int combineItems(EngineContext& ctx, SearchRequest& request) {
     // A subject number only restricts postings where the disc allows heading restrictions;
     // elsewhere the selected entry is searched like any other item.
     if (item == 2 && disc->header.headingRestriction != 0) continue;
+    if (first <= 5 && !restrictionCarried(*disc, first, item)) continue;
     if (!restrictToLookupHeading(ctx, *disc, item, request.lookup[item])) return 0;
     keys.present[item] = false;
   }
@@ -229,7 +254,10 @@ int combineItems(EngineContext& ctx, SearchRequest& request) {
   if (keys.present[kYearItem] && keys.count() > 1) keys.present[kYearItem] = false;  // a filter only
 
   if (first >= 6 && !keys.present[kKeywordItem]) {
-    return runNumberItem(ctx, first, keys.key[first], keys.length[first]);
+    const int count = runNumberItem(ctx, first, keys.key[first], keys.length[first]);
+    // The year search checks the conditions itself; the other number indexes hold none.
+    if (first == kYearItem || search.direct.active || count <= 0) return count;
+    return keepHitsPassingRecords(ctx, count, numberItemConditions(*disc, search.filters, first));
   }
   for (int item : {6, 7, 9, 10, 11}) keys.present[item] = false;
 
@@ -249,18 +277,23 @@ int combineItems(EngineContext& ctx, SearchRequest& request) {
   }
   // Items whose postings hold no language codes are searched without the language condition;
   // the standard-number index answers it instead, ANDed right after them. They come first, so
-  // that in OR mode the language hits restrict only them.
+  // that in OR mode the language hits restrict only them. Without that index the records
+  // answer it, as they answer material and audience where the postings carry no attributes.
   PostingFilters& filters = search.filters;
+  const bool languageIndex = disc->header.standardNumberStart != 0;
   bool withoutCodes[kKeyItems] = {};
-  if ((filters.textLanguage[0] || filters.originalLanguage[0]) && disc->header.standardNumberStart != 0) {
-    for (int i = 0; i < items; ++i) {
-      const int item = order[i];
-      withoutCodes[item] = !carriesLanguageCodes(postingLayout(*disc, item, itemSlot(*disc, item)));
-    }
+  UncheckedConditions fromRecords[kKeyItems] = {};
+  for (int i = 0; i < items; ++i) {
+    const int item = order[i];
+    const int slot = itemSlot(*disc, item);
+    fromRecords[item] = item == 8 ? numberItemConditions(*disc, filters, item)
+                                  : conditionsNotCarried(filters, postingLayout(*disc, item, slot));
+    withoutCodes[item] = fromRecords[item].languages;
+    if (languageIndex) fromRecords[item].languages = false;
   }
   int steps[kKeyItems + 2];
   int stepCount = 0;
-  for (int i = 0; i < items; ++i) {
+  for (int i = 0; i < items && languageIndex; ++i) {
     if (withoutCodes[order[i]]) steps[stepCount++] = order[i];
   }
   if (stepCount > 0) {
@@ -268,7 +301,7 @@ int combineItems(EngineContext& ctx, SearchRequest& request) {
     if (filters.originalLanguage[0]) steps[stepCount++] = kOriginalLanguageStep;
   }
   for (int i = 0; i < items; ++i) {
-    if (!withoutCodes[order[i]]) steps[stepCount++] = order[i];
+    if (!withoutCodes[order[i]] || !languageIndex) steps[stepCount++] = order[i];
   }
 
   int running = -1;
@@ -299,6 +332,7 @@ int combineItems(EngineContext& ctx, SearchRequest& request) {
                             : runItem(ctx, item, keys.key[item], lookup);
       std::memcpy(filters.textLanguage, textLanguage, 4);
       std::memcpy(filters.originalLanguage, originalLanguage, 4);
+      if (count > 0) count = keepHitsPassingRecords(ctx, count, fromRecords[item]);
     }
     if (running < 0) {
       running = count;
@@ -318,8 +352,10 @@ int combineItems(EngineContext& ctx, SearchRequest& request) {
 
 namespace {
 
-// A standard-number search ends the search: its hits become the result.
+// A standard-number search ends the search: its hits, checked on their records against the
+// request's material, audience and language conditions, become the result.
 int standardResult(EngineContext& ctx, int result) {
+  if (result > 0) result = keepHitsPassingRecords(ctx, result, requestConditions(ctx.search.filters));
   ctx.search.hits.count = std::max(result, 0);
   return result;
 }
@@ -399,7 +435,9 @@ int runSearch(EngineContext& ctx, SearchRequest& request) {
   search.hits.count = 0;
   clearRestrictions(ctx);
   search.direct = DirectPostingList{};
+  search.matchesNotKept = 0;
 
+  setUpFilters(ctx, request);  // the standard-number branches check their hits against them
   int result = 0;
   if (isbnBranch(ctx, request, result)) return result;
   if (standardNumberBranch(ctx, *disc, request, result)) return result;
@@ -410,9 +448,11 @@ int runSearch(EngineContext& ctx, SearchRequest& request) {
     const char* mask = request.item(kRequestDateMask);
     const auto bits = static_cast<unsigned>(mask ? std::strtoul(mask, nullptr, 10) & 0xFFFF : 0);
     result = dateRestriction(ctx, request.item(kRequestDateYears), bits, result > 0, result > 0 ? result : 0);
+    search.matchesNotKept = 0;  // only the kept hits could be restricted
   }
-  if (!search.direct.active) search.hits.count = std::max(result, 0);
-  return result;
+  if (search.direct.active) return result;
+  search.hits.count = std::max(result, 0);
+  return result > 0 ? result + search.matchesNotKept : result;
 }
 
 std::int32_t nextHit(EngineContext& ctx, SearchRequest& request) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/record_facts.h"
+
 namespace talvo {
 
 // Fixed sizes the search behaviour depends on.
@@ -91,6 +93,7 @@ struct SavedResult {
 struct SearchState {
   HitList hits;
   int total = 0;          // matching records of the last search (may exceed what is kept)
+  int matchesNotKept = 0; // matches of the running search counted beyond the hit list's capacity
   int listable = 0;       // hits nextHit hands out: total capped at kListableHitsMax
   int readPosition = -1;  // next hit nextHit returns; -1 = run a new search on the next call
   DirectPostingList direct;
@@ -100,6 +103,8 @@ struct SearchState {
   int ndcEdition = kDefaultNdcEdition;  // 8 or 9, set by the request, read by lists and NDC
   long progressControl = 0;             // window handle of the progress text while a call runs
   std::string spillPath;                // hit spill file (created on first use)
+  // Reads a hit's record facts for conditions its postings cannot carry (set by the frame).
+  RecordFactsReader readRecordFacts = nullptr;
 };
 
 // Number of hits kept in the hit list for reading by hit number.

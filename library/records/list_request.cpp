@@ -153,8 +153,9 @@ int crossLines(RecordContext& ctx, long first, long count, ListOutput& output) {
     const HeaderFiles& files = dvdMember ? ctx.databases.dvdFiles : ctx.databases.currentEditionFiles;
     const std::string prefix = marker(ctx, dvdMember ? '0' : '1');
     if (files.listFile == nullptr) {
-      if (!dvdMember && files.recordFile == nullptr) break;
-      selectRecordFile(ctx, files.recordFile);
+      std::FILE* records = crossMemberRecordFile(ctx, dvdMember);
+      if (records == nullptr) break;
+      selectRecordFile(ctx, records);
       if (!recordLine(ctx, definition, cross.addresses[i], true, prefix, output, line)) break;
       cross.secondAddresses[i] = cross.addresses[i];
     } else {

@@ -7,8 +7,9 @@
 
 namespace talvo {
 
+// Installs the engine's hook that reads record facts (conditions postings cannot carry).
 struct RecordContext : EngineContext {
-  using EngineContext::EngineContext;
+  RecordContext(EngineHost& hostServices, const Config& settings);
 
   RecordState records;
   ConversionState conversion;

@@ -89,8 +89,8 @@ CrossTarget locateCrossHit(RecordContext& ctx, int record) {
 int readCrossRecord(RecordContext& ctx, int record, TextBuffer& out) {
   const CrossTarget target = locateCrossHit(ctx, record);
   if (!target.found) return -1;
-  std::FILE* file = target.firstMember ? ctx.databases.dvdFiles.recordFile : ctx.databases.currentEditionFiles.recordFile;
-  if (!target.firstMember && file == nullptr) {
+  std::FILE* file = crossMemberRecordFile(ctx, target.firstMember);
+  if (file == nullptr) {
     ctx.host.messageText() = kNoRecordFileText;
     return -1;
   }
@@ -111,6 +111,21 @@ long discHitAddress(RecordContext& ctx, int record) {
 }
 
 }  // namespace
+
+std::FILE* crossMemberRecordFile(RecordContext& ctx, bool dvdMember) {
+  DatabaseState& db = ctx.databases;
+  HeaderFiles& files = dvdMember ? db.dvdFiles : db.currentEditionFiles;
+  if (files.recordFile != nullptr) return files.recordFile;
+  // The cross entry is opened as the DVD entry, so the DVD member's main data file is open.
+  if (dvdMember) return db.disc.mainFile;
+  if (files.dataFile == nullptr) {
+    const int number = db.roles.currentEdition;
+    if (number < 1 || number > static_cast<int>(db.table.size())) return nullptr;
+    const std::string& dataPath = db.table[static_cast<std::size_t>(number - 1)].location;
+    if (!dataPath.empty()) files.dataFile = std::fopen(dataPath.c_str(), "rb");
+  }
+  return files.dataFile;
+}
 
 bool isCrossDatabase(const RecordContext& ctx) {
   return ctx.databases.roles.cross > 0 && ctx.databases.current == ctx.databases.roles.cross;

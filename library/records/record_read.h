@@ -32,6 +32,10 @@ long listLineRecordAddress(std::string_view line);
 // The record address in field 16 of the list-file line at position; 0 when there is none.
 long listFileRecordAddress(RecordContext& ctx, std::FILE* file, long position);
 
+// The file holding the records of a cross-search member: its record file, else its main data
+// file (as a search of that member alone reads them); null when neither can be opened.
+std::FILE* crossMemberRecordFile(RecordContext& ctx, bool dvdMember);
+
 // The current database is the cross-search entry / one of the web entries.
 bool isCrossDatabase(const RecordContext& ctx);
 bool isWebDatabase(const RecordContext& ctx);

@@ -21,6 +21,8 @@ struct RecordState {
   std::vector<char> intermediate;
   // Record decoded into separate lines for the list builders.
   std::vector<char> lines;
+  // Record text read for the search's record conditions (material, audience, languages).
+  std::vector<char> factsText;
   // $B values of field 270 of the current record, for the 770 rule.
   std::string publisherList;
   // Data area of the records read is stored complemented.

@@ -259,8 +259,9 @@ TEST_F(SearchItems, RequestsWithoutSearchableItems) {
   EXPECT_EQ(result, -1);
 }
 
-// The same catalogue at every index layout level: the posting layouts of each level carry the
-// filter data where the engine reads it.
+// The same catalogue at every index layout level gives the same answers: where a level's
+// postings carry the filter data the engine reads it there, elsewhere it checks the records
+// (material, audience, languages) or searches the item instead of restricting by it.
 class SearchLevels : public ::testing::TestWithParam<int> {};
 
 TEST_P(SearchLevels, ItemsAndFiltersAtEveryLayoutLevel) {
@@ -275,18 +276,44 @@ TEST_P(SearchLevels, ItemsAndFiltersAtEveryLayoutLevel) {
       {"0,\"の\",,,,,,,,,,,\"1980 2000\"", {3, 5}},
       {"0,,,,\"岩波\",,,,,,,,\"1980 2000\"", {3, 5}},
       {"0,\"の\",,,,,,,,,,,,,,,\"eng\"", {4}},
-      // Two-digit-year postings have no attribute byte: the audience does not filter them.
-      {"0,\"の\",,,,,,,,,,,,,,,,,\"1\"", level == 0 ? Set{1, 2, 3, 4, 5} : Set{3}},
+      {"0,\"の\",,,,,,,,,,,,,,,,,\"1\"", {3}},    // title + children's audience
+      {"0,\"の\",,,,,,,,,,,,,,,,,\"0\"", {1, 2, 4, 5}},
       {"0,,,,\"筑摩\",\"01\"", {1}},
-      // Class postings outside level 4 hold the year where the attribute byte would be.
-      {"0,,,,,\"913\",,,,,,,,,,\"E\"", level == 4 ? Set{4} : Set{4, 5}},
-      {"0,,,,,\"913\",,,,,,,,,,,,,\"1\"", level == 4 ? Set{} : Set{4, 5}},
+      // Classes with material, audience and languages.
+      {"0,,,,,\"913\",,,,,,,,,,\"E\"", {4}},
+      {"0,,,,,\"913\",,,,,,,,,,,,,\"1\"", {}},
+      {"0,,,,,\"9\",,,,,,,,,,,,,\"1\"", {3}},
+      {"0,,,,,\"9\",,,,,,,,,,,\"ENG\"", {4}},
+      {"0,,,,,\"9\",,,,,,,,,,,,\"fre\"", {3}},
+      // Publishers with audience, language and Japanese text.
+      {searchtest::request({{4, "岩波"}, {18, "1"}}), {3}},
+      {searchtest::request({{4, "筑摩"}, {16, "jpn"}}), {1}},
+      // Years alone with material, audience and languages.
+      {"0,,,,,,,,,,,,\"1950 1999\",,,\"E\"", {}},
+      {"0,,,,,,,,,,,,\"1950 1999\",,,,,,\"1\"", {3}},
+      {"0,,,,,,,,,,,,\"1950 1999\",,,,,\"fre\"", {3}},
+      {"0,,,,,,,,,,,,\"1950 1999\",,,,\"JPN\",,\"0\"", {1, 2, 5, 6, 7}},
+      // Subject + publisher: a restriction where the subject postings hold publisher numbers,
+      // the publisher item searched and ANDed where they do not (level 4).
+      {"0,,,\"ニホン\",\"岩波\"", {2, 5}},
+      {"0,,,\"トショカン+ホシ\",\"岩波\"", {3, 5}},
   };
   for (const ItemCase& c : cases) {
     std::vector<long> numbers;
     search(*disc.ctx, c.request, &numbers);
     EXPECT_EQ(asSet(numbers), c.expected) << "level " << level << ": " << c.request;
   }
+  // A two-digit-year disc holds 1900-1999: a later year finds nothing there instead of the
+  // works of another century, and a range reaching past 1999 keeps its 1900s.
+  Set found2005, found1990s;
+  std::vector<long> numbers;
+  search(*disc.ctx, "0,,,,,,,,,,,,\"2005\"", &numbers);
+  found2005 = asSet(numbers);
+  search(*disc.ctx, "0,,,,,,,,,,,,\"1990 2010\"", &numbers);
+  found1990s = asSet(numbers);
+  EXPECT_EQ(found2005, (level == 0 ? Set{} : Set{4})) << "level " << level;
+  EXPECT_EQ(found1990s, (level == 0 ? Set{3, 5} : Set{3, 4, 5})) << "level " << level;
+  EXPECT_EQ(search(*disc.ctx, "0,\"の\",,,,,,,,,,,\"2005\""), level == 0 ? 0 : 1) << "level " << level;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SearchLevels, ::testing::Values(0, 1, 3, 4));
