@@ -7,8 +7,12 @@
 #include "engine/disc_engine.h"
 #include "engine/disc_format.h"
 #include "engine/disc_read.h"
+#include "engine/search_command.h"
 #include "frame/context.h"
 #include "platform/drives.h"
+#include "records/list_request.h"
+#include "records/record_read.h"
+#include "talvo.h"
 #include "tools/mkdisc/database_builder.h"
 
 namespace {
@@ -92,6 +96,48 @@ TEST_F(BuiltDisc, CdromModeFindsTheCurrentEditionAndTheOlderDiscOnCdromDrivesOnl
   EXPECT_STREQ(list, "\"Current sample\",\"Older sample\"");
   EXPECT_EQ(selectDatabase(ctx, 2), 2);
   EXPECT_EQ(currentDisc(ctx)->header.tableBase, 0);
+}
+
+// Cross-database hits of members that keep their records in the main data file: every hit's
+// record and list line is read from its own member, as a search of that member alone reads it.
+TEST(BuiltCrossDisc, MembersWithoutRecordFilesGiveEveryHitsRecordAndLine) {
+  const std::string folder = disctest::scratchFolder("cross-without-record-files");
+  for (char letter : {'D', 'E'}) disctest::makeFolder(folder + "drive-" + letter);
+  build(folder + "drive-D", "TALVODV", 3, "DVD");
+  build(folder + "drive-E", "TALVOCR", 1, "Current");
+  platform::setDriveMap("D=cdrom:" + folder + "drive-D;E=cdrom:" + folder + "drive-E");
+  Context ctx;
+  char list[512];
+  ASSERT_EQ(openDatabases(ctx, list, sizeof list), 3);
+  ASSERT_EQ(ctx.databases.dvdFiles.recordFile, nullptr);
+  ASSERT_EQ(ctx.databases.currentEditionFiles.recordFile, nullptr);
+  ASSERT_EQ(selectDatabase(ctx, 3), 3);
+  ctx.config.list = "001,251A";
+  ctx.config.listFlag = 1;
+  ASSERT_EQ(searchCommand(ctx, "0,\"の\""), 6);
+  const char* const titles[] = {"図書館の歴史", "目録の作り方", "分類の話"};
+  std::vector<char> buffer(TALVO_RECORD_TEXT_MAX);
+  for (int hit = 1; hit <= 6; ++hit) {
+    const int n = (hit - 1) % 3;
+    char number[16];
+    std::snprintf(number, sizeof number, "%08d", n + 1);
+    ASSERT_EQ(recordData(ctx, hit, buffer.data()), 1) << "hit " << hit;
+    EXPECT_EQ(std::string(buffer.data()).rfind(std::string("001") + number, 0), 0u) << "hit " << hit;
+    EXPECT_NE(std::string(buffer.data()).find(titles[n]), std::string::npos) << "hit " << hit;
+    char request[TALVO_LIST_LINE_MAX];
+    std::snprintf(request, sizeof request, "%d,1", hit);
+    ASSERT_EQ(resultList(ctx, request), 1) << "hit " << hit;
+    EXPECT_EQ(std::string(request),
+              std::string(hit <= 3 ? "0" : "1") + "\"" + number + "\",\"" + titles[n] + "\",\n")
+        << "hit " << hit;
+  }
+  // Named by their addresses (stored by the list lines), the records come from their members too.
+  for (int hit = 1; hit <= 6; ++hit) {
+    ASSERT_EQ(recordData(ctx, -ctx.search.cross.secondAddresses[static_cast<std::size_t>(hit - 1)], buffer.data()), 1);
+    EXPECT_NE(std::string(buffer.data()).find(titles[(hit - 1) % 3]), std::string::npos) << "hit " << hit;
+  }
+  closeDatabases(ctx);
+  platform::setDriveMap("");
 }
 
 // Follows the title index from its top block to the first leaf entry, its first posting and

@@ -100,6 +100,58 @@ TEST(SearchYears, LargeYearRangeStaysOnDiscAndKeepsTheFirstHits) {
   EXPECT_EQ(talvo::keptHitCount(ctx.search), 240000);
 }
 
+// A four-digit year index in block 3 (slot 23: 2-byte year, count, pointer) over postings of
+// material bits (material byte, 0, pointer) from block 4: posting i is a book (0x80) unless
+// i is a multiple of 9 (a map, 0x20); it names the record pointerRecord(i).
+ByteImage materialYearImage(const std::vector<std::pair<int, int>>& years) {
+  ByteImage image;
+  Bytes entries;
+  int total = 0;
+  for (const auto& [year, count] : years) {
+    entries.push_back(static_cast<unsigned char>(year >> 8));
+    entries.push_back(static_cast<unsigned char>(year));
+    entries.push_back(static_cast<unsigned char>(count >> 8));
+    entries.push_back(static_cast<unsigned char>(count));
+    const Bytes pointer = entryPointer(4 + total * 7 / 2048, total * 7 % 2048 + 1);
+    entries.insert(entries.end(), pointer.begin(), pointer.end());
+    total += count;
+  }
+  entries.push_back(0xFF);
+  entries.push_back(0xFF);
+  image.put(3, 0, entries);
+  Bytes postings;
+  for (int i = 0; i < total; ++i) {
+    postings.push_back(i % 9 == 0 ? 0x20 : 0x80);
+    postings.push_back(0);
+    const Bytes pointer = entryPointer(1000 + i / 200, 1 + 10 * (i % 200));
+    postings.insert(postings.end(), pointer.begin(), pointer.end());
+  }
+  image.put(4, 0, postings);
+  return image;
+}
+
+// The count is the number of matching records, also beyond what the lists keep.
+TEST(SearchYears, MaterialBitYearsCountEveryMatch) {
+  talvo::Context ctx;
+  searchtest::ImageLayout layout;
+  layout.slotBlocks = {{23, 3}};
+  layout.fourDigitYears = true;
+  layout.materialBits = true;
+  layout.indexLayoutLevel = 3;
+  ASSERT_TRUE(searchtest::installImage(ctx, "material-years", materialYearImage({{0x1985, 30000}, {0x1986, 15000}}),
+                                       layout));
+  EXPECT_EQ(talvo::searchCommand(ctx, "0,,,,,,,,,,,,\"1985 1986\""), 45000);
+  EXPECT_EQ(talvo::searchCommand(ctx, "0,,,,,,,,,,,,\"1986\""), 15000);
+  // NDL class digits under material bits: 1 books, 3 maps.
+  EXPECT_EQ(talvo::searchCommand(ctx, "0,,,,,,\"1\",,,,,,\"1985 1986\""), 40000);
+  EXPECT_EQ(talvo::searchCommand(ctx, "0,,,,,,\"3\",,,,,,\"1985 1986\""), 5000);
+  EXPECT_EQ(talvo::hitAddress(ctx.search, 2), pointerRecord(9));
+  // The hit list keeps what it can; lists read the first 32000 hits.
+  EXPECT_EQ(talvo::searchCommand(ctx, "0,,,,,,\"1\",,,,,,\"1985 1986\""), 40000);
+  EXPECT_EQ(talvo::keptHitCount(ctx.search), 40000);
+  EXPECT_EQ(ctx.search.listable, talvo::kListableHitsMax);
+}
+
 TEST(SearchCommand, KeepPreviousModeRestoresTheHitsWhenNothingIsFound) {
   talvo::Context ctx;
   searchtest::ImageLayout layout;

@@ -1,7 +1,11 @@
 // End-to-end runs of tlsearch on the sample databases: list lines, records in each revision, download, errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +80,107 @@ TEST_F(TlsearchTest, CrossSearchLinesCarryTheMemberMarker) {
   }
   EXPECT_GT(dvdLines, 0);
   EXPECT_GT(currentLines, 0);
+}
+
+// What the DVD sample's tagged records say about each record: its number, its NDC classes
+// (a leading K marks a children's class) and its original languages.
+struct SampleRecord {
+  std::string number;
+  std::vector<std::string> classes;
+  std::vector<std::string> originalLanguages;
+  bool children() const {
+    for (const std::string& c : classes)
+      if (!c.empty() && c[0] == 'K') return true;
+    return false;
+  }
+  bool hasClassPrefix(const std::string& prefix) const {
+    for (std::string c : classes) {
+      if (!c.empty() && c[0] == 'K') c.erase(0, 1);
+      if (c.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+  }
+};
+
+std::vector<std::string> subfieldValues(const std::string& line, char code) {
+  std::vector<std::string> values;
+  for (std::size_t at = line.find('$'); at != std::string::npos && at + 1 < line.size(); at = line.find('$', at + 1)) {
+    if (line[at + 1] != code) continue;
+    const std::size_t end = line.find('$', at + 2);
+    values.push_back(line.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2));
+  }
+  return values;
+}
+
+std::vector<SampleRecord> dvdSampleRecords() {
+  std::ifstream in(std::string(TALVO_SOURCE_DIR) + "/data/sample/dvd.txt", std::ios::binary);
+  std::vector<SampleRecord> records;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, 3, "001") == 0) records.push_back({line.substr(3), {}, {}});
+    if (records.empty()) continue;
+    if (line.compare(0, 3, "677") == 0)
+      for (const std::string& value : subfieldValues(line, 'A')) records.back().classes.push_back(value);
+    if (line.compare(0, 3, "101") == 0)
+      for (const std::string& value : subfieldValues(line, 'C')) records.back().originalLanguages.push_back(value);
+  }
+  return records;
+}
+
+// Record numbers of the DVD sample's list lines (marker, then the record number and a tab).
+std::set<std::string> listedNumbers(const std::string& text) {
+  std::set<std::string> numbers;
+  for (const std::string& line : outputLines(text)) {
+    std::smatch match;
+    if (std::regex_search(line, match, std::regex("^ ([0-9]{8})\t"))) numbers.insert(match[1]);
+  }
+  return numbers;
+}
+
+// Material, audience and language conditions on class postings, which carry none of them:
+// the hits are exactly the sample's records that satisfy them.
+TEST_F(TlsearchTest, ClassSearchesWithAudienceMaterialAndLanguageOnTheSample) {
+  const std::vector<SampleRecord> records = dvdSampleRecords();
+  ASSERT_GT(records.size(), 1000u);
+  const auto expected = [&](auto&& wanted) {
+    std::set<std::string> numbers;
+    for (const SampleRecord& record : records)
+      if (wanted(record)) numbers.insert(record.number);
+    return numbers;
+  };
+  const std::set<std::string> children913 =
+      expected([](const SampleRecord& r) { return r.hasClassPrefix("913") && r.children(); });
+  const std::set<std::string> general913 =
+      expected([](const SampleRecord& r) { return r.hasClassPrefix("913") && !r.children(); });
+  const std::set<std::string> english9 = expected([](const SampleRecord& r) {
+    return r.hasClassPrefix("9") &&
+           std::find(r.originalLanguages.begin(), r.originalLanguages.end(), "eng") != r.originalLanguages.end();
+  });
+  ASSERT_FALSE(children913.empty());
+  ASSERT_FALSE(general913.empty());
+  ASSERT_FALSE(english9.empty());
+  const struct {
+    std::vector<std::string> arguments;
+    std::set<std::string> numbers;
+  } cases[] = {
+      {{"--ndc", "913", "--audience", "1"}, children913},
+      {{"--ndc", "913", "--audience", "0"}, general913},
+      {{"--ndc", "9", "--orig-lang", "eng"}, english9},
+      // The sample's works are all books (material A).
+      {{"--ndc", "913", "--material", "E"}, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--count", "5000"});
+    const ToolRun run = search(arguments);
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), "hits: " + std::to_string(c.numbers.size()))
+        << c.arguments[0] << " " << c.arguments[1] << " " << c.arguments[2] << " " << c.arguments[3];
+    EXPECT_EQ(listedNumbers(afterHitCount(run)), c.numbers) << c.arguments[2] << " " << c.arguments[3];
+  }
+  const ToolRun all913 = search({"--ndc", "913", "--material", "a", "--count", "1"});
+  EXPECT_EQ(all913.output.substr(0, all913.output.find('\n')),
+            "hits: " + std::to_string(children913.size() + general913.size()));
 }
 
 TEST_F(TlsearchTest, ConfiguredListDefinitionShapesTheLine) {
