@@ -1,0 +1,135 @@
+// Comma-separated fields of template file lines and of compiled items.
+#include "app/format/template_fields.h"
+
+#include "shared/cp932.h"
+
+namespace app {
+
+namespace {
+
+std::size_t charSize(std::string_view text, std::size_t at) {
+  return cp932::isLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+}
+
+// Where field index of a line starts (quotes toggle, backslash skips a byte), or npos.
+std::size_t fieldStart(std::string_view line, int index) {
+  if (index < 0) return std::string_view::npos;
+  bool quoted = false;
+  int commas = 0;
+  std::size_t at = 0;
+  while (commas < index) {
+    if (at >= line.size()) return std::string_view::npos;
+    char c = line[at];
+    if (c == '\\') {
+      at += 2;
+      continue;
+    }
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) ++commas;
+    at += charSize(line, at);
+  }
+  return at < line.size() ? at : std::string_view::npos;
+}
+
+}  // namespace
+
+std::string lineField(std::string_view line, int index) {
+  std::string value;
+  std::size_t at = fieldStart(line, index);
+  if (at == std::string_view::npos) return value;
+  bool quoted = line[at] == '"';
+  if (quoted) ++at;
+  while (at < line.size()) {
+    char c = line[at];
+    if (quoted ? c == '"' : c == ',') break;
+    if (c == '\\') {
+      if (at + 1 >= line.size()) break;
+      ++at;
+    }
+    std::size_t size = charSize(line, at);
+    value.append(line.substr(at, size));
+    at += size;
+    if (value.size() >= 1024) break;
+  }
+  return cp932::cutAtBoundary(value, 1024);
+}
+
+long leadingNumber(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+  long value = 0;
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value < 100000000000L) value = value * 10 + (text[at++] - '0');
+  return negative ? -value : value;
+}
+
+long lineNumber(std::string_view line, int index) {
+  std::string field = lineField(line, index);
+  return leadingNumber(std::string_view(field).substr(0, 10));
+}
+
+std::vector<std::string> itemFields(std::string_view inside) {
+  std::vector<std::string> fields(1);
+  for (std::size_t at = 0; at < inside.size();) {
+    char c = inside[at];
+    if (c == ',') {
+      fields.emplace_back();
+      ++at;
+      continue;
+    }
+    std::size_t size = c == '\\' && at + 1 < inside.size() ? 1 + charSize(inside, at + 1) : charSize(inside, at);
+    fields.back().append(inside.substr(at, size));
+    at += size;
+  }
+  return fields;
+}
+
+std::string unescaped(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] == '\\' && at + 1 < text.size()) ++at;
+    std::size_t size = charSize(text, at);
+    out.append(text.substr(at, size));
+    at += size;
+  }
+  return out;
+}
+
+std::string escapedForItem(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    char c = text[at];
+    if (c == '\\') {
+      if (at + 1 < text.size()) {
+        std::size_t size = 1 + charSize(text, at + 1);
+        out.append(text.substr(at, size));
+        at += size;
+      } else {
+        out.append("\\\\");
+        ++at;
+      }
+      continue;
+    }
+    if (c == ',' || c == '[' || c == ']') out.push_back('\\');
+    std::size_t size = charSize(text, at);
+    out.append(text.substr(at, size));
+    at += size;
+  }
+  return out;
+}
+
+std::size_t itemEnd(std::string_view text) {
+  for (std::size_t at = 1; at < text.size();) {
+    char c = text[at];
+    if (c == ']') return at;
+    if (c == '\\' && at + 1 < text.size()) {
+      at += 1 + charSize(text, at + 1);
+      continue;
+    }
+    at += charSize(text, at);
+  }
+  return text.size();
+}
+
+}  // namespace app
