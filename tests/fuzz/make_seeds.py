@@ -126,6 +126,16 @@ def search_request(folder, root):
             write(folder, 'request%d-%d' % (i, choice), bytes([choice]) + line.encode('cp932'))
 
 
+def format_template(folder, root):
+    records = sample_records(root, 'dvd.txt', 3)
+    for name in ('SHOSAI.DSP', 'SHOSAI.PRT', 'ICHIRAN.PRT', 'TAG.PRT'):
+        with open(os.path.join(root, 'data', name), 'rb') as f:
+            text = f.read()
+        for i, record in enumerate(records):
+            flags = (1 if name.endswith('PRT') else 0) | (2 if i == 2 else 0)
+            write(folder, '%s-%d' % (name, i), bytes([flags]) + text + b'\0' + record + b'\n')
+
+
 SEEDS = {
     'disc_image': disc_image,
     'csv_codec': csv_codec,
@@ -137,6 +147,7 @@ SEEDS = {
     'field_table': field_table,
     'variant_table': variant_table,
     'search_request': search_request,
+    'format_template': format_template,
 }
 
 

@@ -23,6 +23,7 @@ targets=(
   "field_table 8192"
   "variant_table 8192"
   "search_request 4096"
+  "format_template 8192"
 )
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
