@@ -2,6 +2,7 @@
 #include "app/format/template_fields.h"
 
 #include "shared/cp932.h"
+#include "shared/csv_codec.h"
 
 namespace app {
 
@@ -11,48 +12,9 @@ std::size_t charSize(std::string_view text, std::size_t at) {
   return cp932::isLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
 }
 
-// Where field index of a line starts (quotes toggle, backslash skips a byte), or npos.
-std::size_t fieldStart(std::string_view line, int index) {
-  if (index < 0) return std::string_view::npos;
-  bool quoted = false;
-  int commas = 0;
-  std::size_t at = 0;
-  while (commas < index) {
-    if (at >= line.size()) return std::string_view::npos;
-    char c = line[at];
-    if (c == '\\') {
-      at += 2;
-      continue;
-    }
-    if (c == '"') quoted = !quoted;
-    if (c == ',' && !quoted) ++commas;
-    at += charSize(line, at);
-  }
-  return at < line.size() ? at : std::string_view::npos;
-}
-
 }  // namespace
 
-std::string lineField(std::string_view line, int index) {
-  std::string value;
-  std::size_t at = fieldStart(line, index);
-  if (at == std::string_view::npos) return value;
-  bool quoted = line[at] == '"';
-  if (quoted) ++at;
-  while (at < line.size()) {
-    char c = line[at];
-    if (quoted ? c == '"' : c == ',') break;
-    if (c == '\\') {
-      if (at + 1 >= line.size()) break;
-      ++at;
-    }
-    std::size_t size = charSize(line, at);
-    value.append(line.substr(at, size));
-    at += size;
-    if (value.size() >= 1024) break;
-  }
-  return cp932::cutAtBoundary(value, 1024);
-}
+std::string lineField(std::string_view line, int index) { return talvo::csvField(std::string(line), index); }
 
 long leadingNumber(std::string_view text) {
   std::size_t at = 0;
@@ -64,10 +26,7 @@ long leadingNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
-long lineNumber(std::string_view line, int index) {
-  std::string field = lineField(line, index);
-  return leadingNumber(std::string_view(field).substr(0, 10));
-}
+long lineNumber(std::string_view line, int index) { return talvo::csvNumber(std::string(line), index); }
 
 std::vector<std::string> itemFields(std::string_view inside) {
   std::vector<std::string> fields(1);

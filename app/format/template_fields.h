@@ -7,9 +7,8 @@
 
 namespace app {
 
-// Field `index` of a template file line, read the way the CSV codec reads it: a field that
-// begins with a double quote runs to the next unescaped quote, others to the next comma; a
-// backslash makes the next byte literal and is dropped. "" when the line has no such field.
+// Field `index` of a template file line, read with the CSV codec (quotes removed, backslash
+// escapes resolved); "" when the line has no such field.
 std::string lineField(std::string_view line, int index);
 // The field read as a signed decimal number (its first 10 characters); 0 when missing.
 long lineNumber(std::string_view line, int index);
