@@ -33,8 +33,13 @@ bool isSpace(std::string_view character) {
          (character.size() == 2 && character[0] == kWideSpace[0] && character[1] == kWideSpace[1]);
 }
 
+// A lead byte forms a character only with a byte that can trail it; a lead byte before a
+// control character (a broken value before a line feed) stands alone.
 std::size_t characterSize(std::string_view text, std::size_t at) {
-  return cp932::isLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+  return cp932::isLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() &&
+                 static_cast<unsigned char>(text[at + 1]) >= 0x40
+             ? 2
+             : 1;
 }
 
 int digitsAt(std::string_view text, std::size_t at, std::size_t count, int& value) {
@@ -87,7 +92,9 @@ std::size_t LineLayout::put(std::string_view text, bool templateMode) {
     if (c == '\\' && at + 1 < text.size()) {
       ++at;
       std::size_t size = characterSize(text, at);
-      character(text.substr(at, size));
+      // A control character stays a control character: it is dropped even when escaped.
+      unsigned char next = static_cast<unsigned char>(text[at]);
+      if (next >= 0x20 && next != 0x7F) character(text.substr(at, size));
       at += size;
       continue;
     }

@@ -22,7 +22,7 @@ long leadingNumber(std::string_view text) {
   bool negative = false;
   if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
   long value = 0;
-  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value < 100000000000L) value = value * 10 + (text[at++] - '0');
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value < 100000000L) value = value * 10 + (text[at++] - '0');
   return negative ? -value : value;
 }
 

@@ -232,6 +232,14 @@ TEST(FormatBadTemplates, UnterminatedBracketAndUnknownItemNamesRenderWhatTheyCan
   EXPECT_EQ(tpl.data, "[]");
 }
 
+TEST(FormatBadTemplates, ALeadByteWithoutItsTrailByteDoesNotSwallowALineBreak) {
+  int lines = 0;
+  const std::string out =
+      renderData("データ内容\n1,,[INDENT],2\n1,R,[350A],,,,区切(改行)\n", "350$Aabc\x81\n350$Adef\n", &lines);
+  EXPECT_EQ(out, "  abc\x81\n  def");
+  EXPECT_EQ(lines, 1);
+}
+
 TEST(FormatBadTemplates, HundredKilobyteLinesAreCutAndRendered) {
   std::string longLine = "1,,[251A]" + std::string(100 * 1024, 'x');
   std::string out = renderData("用紙サイズ,60\nデータ内容\n" + longLine + "\n2,,[270B]\n", kCatRecord);
