@@ -1,0 +1,89 @@
+// UTF-8 view of a generated record for the peers and the reference count.
+#include "bench/peers/peer_record.h"
+
+#include <cctype>
+
+#include "platform/text_encoding.h"
+#include "tools/mkdisc/index_entries.h"
+
+namespace peers {
+
+namespace {
+
+void join(std::string& to, const std::string& value) {
+  if (value.empty()) return;
+  if (!to.empty()) to += ' ';
+  to += value;
+}
+
+void addKeys(std::vector<std::string>& keys, const std::string& cp932Text) {
+  for (std::size_t start : mkdisc::titleWordStarts(cp932Text)) keys.push_back(toUtf8(cp932Text.substr(start)));
+}
+
+int firstYear(const std::string& text) {
+  for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
+    bool digits = true;
+    for (std::size_t k = 0; k < 4; ++k) digits = digits && std::isdigit(static_cast<unsigned char>(text[i + k]));
+    if (digits) return std::stoi(text.substr(i, 4));
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string toUtf8(const std::string& cp932Text) {
+  return platform::convertTextForDisplay(cp932Text, platform::TextEncoding::Cp932, platform::TextEncoding::Utf8);
+}
+
+std::string toCp932(const std::string& utf8Text) {
+  return platform::convertTextForDisplay(utf8Text, platform::TextEncoding::Utf8, platform::TextEncoding::Cp932);
+}
+
+std::size_t utf8Length(const std::string& text) {
+  std::size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+PeerRecord peerRecord(const mkdisc::SourceRecord& record, bool withKeys) {
+  PeerRecord out;
+  out.id = record.number;
+  for (const mkdisc::Field& field : record.fields) {
+    const auto subfields = mkdisc::subfieldsOf(field.content);
+    if (field.tag == 251) {
+      for (const auto& [code, value] : subfields) {
+        if (code != 'A' && code != 'B') continue;
+        join(out.title, toUtf8(value));
+        if (withKeys) addKeys(out.titleKeys, value);
+      }
+    } else if (field.tag >= 551 && field.tag <= 559) {
+      for (const auto& [code, value] : subfields) {
+        if (code == 'B') continue;
+        const std::string text = toUtf8(value);
+        if (out.firstReading.empty()) out.firstReading = text;
+        join(out.reading, text);
+        if (withKeys) addKeys(out.titleKeys, value);
+      }
+    } else if (field.tag == 751) {
+      std::string heading, reading;
+      for (const auto& [code, value] : subfields) {
+        if (code == 'B') heading = value;
+        if (code == 'A') reading = value;
+      }
+      if (heading.empty()) heading = reading;
+      if (!heading.empty()) out.authors.push_back(toUtf8(heading));
+    } else if (field.tag == 270 && out.publisher.empty()) {
+      for (const auto& [code, value] : subfields) {
+        if (code == 'B' && out.publisher.empty()) out.publisher = toUtf8(value);
+        if (code == 'D' && out.year == 0) out.year = firstYear(value);
+      }
+    } else if (field.tag == 677 && out.ndc.empty()) {
+      for (const auto& [code, value] : subfields) {
+        if (code == 'A' && out.ndc.empty()) out.ndc = value.size() > 0 && value[0] == 'K' ? value.substr(1) : value;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace peers
