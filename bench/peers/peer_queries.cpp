@@ -110,7 +110,7 @@ std::vector<PeerQuery> chooseQueries(const std::vector<PeerRecord>& sample) {
     std::set<std::string> k1, kw, k2;
     for (const std::string& key : r.titleKeys) {
       if (std::string c = leading(key, 1, isKanji); !c.empty()) k1.insert(c);
-      if (std::string w = run(key, isHiragana); utf8Length(w) >= 2) kw.insert(w);
+      if (std::string w = run(key, isHiragana); !w.empty()) kw.insert(w);
       if (std::string w = leading(key, 2, isKanji); !w.empty()) k2.insert(w);
     }
     countOnce(kanji, k1);
