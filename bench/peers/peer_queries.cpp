@@ -181,8 +181,10 @@ std::vector<PeerQuery> comparisonQueries(const std::vector<PeerQuery>& timed) {
   };
   extra("kanji AND kana", kanji + "*" + kana);
   extra("kana OR rare", kana + "+" + rare);
-  extra("kanji OR kana AND rare", kanji + "+" + kana + "*" + rare);
-  extra("exact rare", rare + "/");
+  extra("rare OR kanji AND kana", rare + "+" + kanji + "*" + kana);
+  PeerQuery& exact = extra("exact author", "");
+  exact.kind = QueryKind::author;
+  exact.author = timed[4].author + "/";
   extra("kanji, children", kanji).filterField = 18;  // audience
   all.back().filterValue = "1";
   extra("kana, original language eng", kana).filterField = 17;

@@ -2,8 +2,9 @@
 //
 //   bench_peers prepare COUNT DIR [--ours-only]   build our database, the peers' data and the
 //                                                 queries with their brute-force counts
-//   bench_peers measure DIR RUNS OUT.md [--zebra tcp:HOST:PORT]
-//                                                 time every query class, write the table
+//   bench_peers measure DIR RUNS OUT.md [--zebra tcp:HOST:PORT] [--only NAME] [--ours-only]
+//                                                 time every query class (or those whose name
+//                                                 contains NAME), write the table
 //   bench_peers hits DIR OUT                      our hit lists of every query (for comparing
 //                                                 two builds of the engine)
 // bench/peers/run_peers.sh runs it all, including the Zebra indexer and server.
@@ -193,7 +194,8 @@ std::string cell(const Timing& t) {
 
 std::string hitsCell(const Timing& t) { return t.present ? std::to_string(t.hits) : "-"; }
 
-int measure(const std::string& dir, int runs, const std::string& outPath, const std::string& zebraAddress) {
+int measure(const std::string& dir, int runs, const std::string& outPath, const std::string& zebraAddress,
+            const std::string& only, bool oursOnly) {
   std::vector<PeerQuery> queries;
   if (!peers::readQueries(dir + "/queries.tsv", queries)) {
     std::fprintf(stderr, "bench_peers: no queries in %s (run prepare first)\n", dir.c_str());
@@ -203,7 +205,7 @@ int measure(const std::string& dir, int runs, const std::string& outPath, const 
   if (!openOurs(*ctx, dir)) return 1;
   std::string error;
   peers::SqlitePeer sqlite;
-  const bool withSqlite = fs::exists(dir + "/peers.sqlite") && sqlite.open(dir + "/peers.sqlite", error);
+  const bool withSqlite = !oursOnly && fs::exists(dir + "/peers.sqlite") && sqlite.open(dir + "/peers.sqlite", error);
   peers::ZebraClient zebra;
   const bool withZebra = !zebraAddress.empty() && zebra.connect(zebraAddress, error);
   if (!error.empty()) std::fprintf(stderr, "bench_peers: %s\n", error.c_str());
@@ -215,7 +217,7 @@ int measure(const std::string& dir, int runs, const std::string& outPath, const 
      << "| query | text | reference | ours | SQLite | Zebra | ours ms | SQLite ms | Zebra ms | ratio |\n"
      << "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   for (const PeerQuery& q : queries) {
-    if (!q.timed) continue;
+    if (!q.timed || q.name.find(only) == std::string::npos) continue;
     const std::string request = peers::ourRequest(q);
     const Timing ours = timeRuns(runs, [&] { return static_cast<long>(talvo::searchCommand(*ctx, request.c_str())); });
     Timing lite, zeb;
@@ -277,7 +279,8 @@ int hits(const std::string& dir, const std::string& outPath) {
 int usage() {
   std::fprintf(stderr,
                "usage: bench_peers prepare COUNT DIR [--ours-only]\n"
-               "       bench_peers measure DIR RUNS OUT.md [--zebra tcp:HOST:PORT]\n"
+               "       bench_peers measure DIR RUNS OUT.md [--zebra tcp:HOST:PORT] [--only NAME]\n"
+               "                 [--ours-only]\n"
                "       bench_peers hits DIR OUT\n");
   return 2;
 }
@@ -292,8 +295,15 @@ int main(int argc, char** argv) {
     return prepare(count, args[2], args.size() > 3 && args[3] == "--ours-only");
   }
   if (args.size() >= 4 && args[0] == "measure") {
-    const std::string zebra = args.size() > 5 && args[4] == "--zebra" ? args[5] : std::string();
-    return measure(args[1], std::max(1, std::atoi(args[2].c_str())), args[3], zebra);
+    std::string zebra, only;
+    bool oursOnly = false;
+    for (std::size_t i = 4; i < args.size(); ++i) {
+      if (args[i] == "--ours-only") oursOnly = true;
+      else if (args[i] == "--zebra" && i + 1 < args.size()) zebra = args[++i];
+      else if (args[i] == "--only" && i + 1 < args.size()) only = args[++i];
+      else return usage();
+    }
+    return measure(args[1], std::max(1, std::atoi(args[2].c_str())), args[3], zebra, only, oursOnly);
   }
   if (args.size() == 3 && args[0] == "hits") return hits(args[1], args[2]);
   return usage();

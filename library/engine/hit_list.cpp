@@ -1,13 +1,39 @@
-// Hit list operations: append, strided marking, finishing and the comb sort.
+// Hit list operations: append, marking in the sorted list, finishing and the radix sort.
 #include "engine/hit_list.h"
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 namespace talvo {
 
 namespace {
-constexpr int kMarkStride = 100;
+
+constexpr int kDigitBits = 11;
+constexpr std::uint32_t kDigitValues = 1u << kDigitBits;
+constexpr std::uint32_t kSignBit = 0x80000000u;
+constexpr int kSmallSort = 256;  // below this the standard sort is quicker than three passes
+
+int capacityOf(const HitList& list) { return std::min<int>(list.capacity, static_cast<int>(list.entries.size())); }
+
+// Sorts values ascending: least significant digit first, each pass stable, a pass skipped
+// when every value has the same digit there. Signed order comes from flipping the sign bit.
+void radixSort(std::int32_t* values, int count) {
+  const auto n = static_cast<std::size_t>(count);
+  std::vector<std::uint32_t> keys(n), other(n);
+  for (std::size_t i = 0; i < n; ++i) keys[i] = static_cast<std::uint32_t>(values[i]) ^ kSignBit;
+  for (int shift = 0; shift < 32; shift += kDigitBits) {
+    std::vector<std::size_t> start(kDigitValues + 1, 0);
+    for (std::uint32_t key : keys) ++start[((key >> shift) & (kDigitValues - 1)) + 1];
+    if (std::find(start.begin(), start.end(), n) != start.end()) continue;  // one digit for all
+    for (std::size_t d = 1; d <= kDigitValues; ++d) start[d] += start[d - 1];
+    for (std::uint32_t key : keys) other[start[(key >> shift) & (kDigitValues - 1)]++] = key;
+    keys.swap(other);
+  }
+  for (std::size_t i = 0; i < n; ++i) values[i] = static_cast<std::int32_t>(keys[i] ^ kSignBit);
 }
+
+}  // namespace
 
 void ensureHitList(HitList& list) {
   if (!list.allocated()) {
@@ -22,7 +48,7 @@ void clearHitFlags(HitList& list, int count) {
 }
 
 int hitAppend(HitList& list, int count, std::int32_t address, HitMode mode) {
-  const int capacity = std::min<int>(list.capacity, static_cast<int>(list.entries.size()));
+  const int capacity = capacityOf(list);
   switch (mode) {
     case HitMode::append:
       if (count < 0 || count >= capacity) return -1;
@@ -34,18 +60,42 @@ int hitAppend(HitList& list, int count, std::int32_t address, HitMode mode) {
     case HitMode::mark: {
       count = std::min(count, capacity);
       if (count <= 0) return 0;
-      const std::int32_t* entries = list.entries.data();
-      int i = 0;
-      while (i + kMarkStride < count && entries[i + kMarkStride] <= address) i += kMarkStride;
-      while (i < count && entries[i] < address) ++i;
-      if (i < count && entries[i] == address) {
-        list.flags[i] = 1;
-        return 1;
-      }
-      return 0;
+      std::int32_t* entries = list.entries.data();
+      const std::int32_t* at = std::lower_bound(entries, entries + count, address);
+      if (at == entries + count || *at != address) return 0;
+      list.flags[static_cast<std::size_t>(at - entries)] = 1;
+      return 1;
     }
   }
   return -1;
+}
+
+HitMarker::HitMarker(HitList& list, int count)
+    : entries_(list.entries.data()),
+      flags_(list.flags.data()),
+      count_(std::max(std::min(count, capacityOf(list)), 0)),
+      previous_(std::numeric_limits<std::int32_t>::min()) {}
+
+int HitMarker::mark(std::int32_t address) {
+  int low = 0, high = count_;
+  if (address >= previous_) {
+    // Gallop from the previous place: the next address of a run is usually close by.
+    low = next_;
+    int step = 1;
+    while (low + step < count_ && entries_[low + step] < address) {
+      low += step;
+      step *= 2;
+    }
+    high = std::min(low + step, count_);
+  } else {
+    high = std::min(next_, count_);
+  }
+  const int i = static_cast<int>(std::lower_bound(entries_ + low, entries_ + high, address) - entries_);
+  previous_ = address;
+  next_ = i;
+  if (i >= count_ || entries_[i] != address) return 0;
+  flags_[i] = 1;
+  return 1;
 }
 
 int hitFinish(HitList& list, HitMode mode, int count) {
@@ -60,32 +110,13 @@ int hitFinish(HitList& list, HitMode mode, int count) {
   return sortUnique(list.entries.data(), count);
 }
 
-void combSort(std::int32_t* values, int count) {
-  if (count < 2) return;
-  int gap = count;
-  bool exchanged = true;
-  while (gap > 1 || exchanged) {
-    gap = static_cast<int>(gap / 1.3);
-    if (gap == 9 || gap == 10) gap = 11;
-    if (gap < 1) gap = 1;
-    exchanged = false;
-    for (int i = 0; i + gap < count; ++i) {
-      if (values[i] > values[i + gap]) {
-        std::swap(values[i], values[i + gap]);
-        exchanged = true;
-      }
-    }
-  }
-}
-
 int sortUnique(std::int32_t* values, int count) {
   if (count < 2) return std::max(count, 0);
-  combSort(values, count);
-  int kept = 1;
-  for (int i = 1; i < count; ++i) {
-    if (values[i] != values[kept - 1]) values[kept++] = values[i];
+  if (!std::is_sorted(values, values + count)) {
+    if (count < kSmallSort) std::sort(values, values + count);
+    else radixSort(values, count);
   }
-  return kept;
+  return static_cast<int>(std::unique(values, values + count) - values);
 }
 
 }  // namespace talvo

@@ -1,4 +1,4 @@
-// Hit list operations: append, mark in a sorted list, finish (compact or sort), comb sort.
+// Hit list operations: append, mark in a sorted list, finish (compact or sort), sorting.
 #pragma once
 
 #include <cstdint>
@@ -22,19 +22,35 @@ void clearHitFlags(HitList& list, int count);
 
 // append: stores address at index count; 1, or -1 when count has reached the capacity.
 // count:  stores it when there is room; returns 1 either way (the caller counts it).
-// mark:   searches the first count entries (ascending) in strides of 100 and flags the entry
-//         equal to address; 1 when one was flagged, 0 when the address is not in the list.
+// mark:   flags the entry equal to address among the first count entries (ascending, no
+//         repeats); 1 when one was flagged, 0 when the address is not in the list.
 int hitAppend(HitList& list, int count, std::int32_t address, HitMode mode);
+
+// Marks the addresses of a posting scan in the first count entries (ascending, no repeats),
+// as hitAppend's mark mode does one by one. Postings arrive as ascending runs (one per index
+// entry), so each search continues from the previous address and only an address below it
+// searches the whole list again. The list must outlive the marker.
+class HitMarker {
+ public:
+  HitMarker(HitList& list, int count);
+  // 1 when the entry equal to address was flagged, 0 when the address is not in the list.
+  int mark(std::int32_t address);
+
+ private:
+  std::int32_t* entries_;
+  unsigned char* flags_;
+  int count_;
+  int next_ = 0;  // first entry not below the previous address
+  std::int32_t previous_;
+};
 
 // mark: keeps the flagged entries among the first count, in order, and returns their number.
 // Otherwise sorts the first count entries ascending and drops repeated values (a list of
 // fewer than 2 entries is left as it is); returns the new count.
 int hitFinish(HitList& list, HitMode mode, int count);
 
-// Sorts count values ascending by comb sort (gap / 1.3 per pass, 9 and 10 become 11).
-void combSort(std::int32_t* values, int count);
-
-// Sorts ascending and removes repeated values; returns the new count.
+// Sorts ascending and removes repeated values; returns the new count. Values already in
+// order cost one pass; others are radix-sorted (three passes over 11-bit digits).
 int sortUnique(std::int32_t* values, int count);
 
 }  // namespace talvo

@@ -250,21 +250,23 @@ bool FixedScanner::next(const unsigned char*& entry) {
 
 // ---------------------------------------------------------------------------------------------
 
-SequentialReader::SequentialReader(EngineContext& ctx, std::FILE* file, DiscPosition position)
-    : ctx_(ctx), file_(file), position_(position) {}
+SequentialReader::SequentialReader(EngineContext& ctx, std::FILE* file, DiscPosition position,
+                                   long long expectedBytes)
+    : ctx_(ctx),
+      file_(file),
+      position_(position),
+      nextBlock_(static_cast<std::size_t>(std::clamp<long long>(expectedBytes, kBlockSize, kBlockBytes))) {}
 
 bool SequentialReader::fill(int length) {
-  if (file_ == nullptr || position_ < 0 || length <= 0 || length > static_cast<int>(sizeof buffer_)) return false;
-  selectReader(ctx_, DiscReader::Leaf);
-  // A full chunk, or near the end of the file just what is needed.
-  if (discRead(ctx_, file_, buffer_, position_, sizeof buffer_) == 0) {
-    bufferLength_ = static_cast<int>(sizeof buffer_);
-  } else if (discRead(ctx_, file_, buffer_, position_, static_cast<std::size_t>(length)) == 0) {
-    bufferLength_ = length;
-  } else {
-    return false;
-  }
+  if (file_ == nullptr || position_ < 0 || length <= 0 || length > kBlockBytes) return false;
+  const std::size_t wanted = std::max(nextBlock_, static_cast<std::size_t>(length));
+  if (buffer_.size() < wanted) buffer_.resize(wanted);
+  // A whole block, or near the end of the file what is left of it.
+  const long long got = readFileAt(ctx_, file_, position_, buffer_.data(), wanted);
+  if (got < length) return false;
   bufferStart_ = position_;
+  bufferLength_ = static_cast<int>(got);
+  nextBlock_ = kBlockBytes;  // a run longer than expected continues in whole blocks
   return true;
 }
 
@@ -274,7 +276,7 @@ const unsigned char* SequentialReader::take(int length) {
   if (bufferLength_ == 0 || offset < 0 || offset + length > bufferLength_) {
     if (!fill(length)) return nullptr;
   }
-  const unsigned char* at = buffer_ + (position_ - bufferStart_);
+  const unsigned char* at = buffer_.data() + (position_ - bufferStart_);
   position_ += length;
   return at;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "engine/disc_format.h"
 #include "engine/disc_read.h"
@@ -107,10 +108,14 @@ int compareKeys(const unsigned char* a, int aLength, const unsigned char* b, int
 // True when key begins with word (exact: equals it).
 bool keyMatches(const unsigned char* key, int keyLength, const unsigned char* word, int wordLength, bool exact);
 
-// Reads consecutive bytes from a position through leafReader in chunks, for posting lists.
+// Reads consecutive bytes from a position in blocks of up to 64 KiB straight from the file-read
+// layer, for posting lists: a run of postings is read once, not copied through the window
+// caches. expectedBytes (when known) sizes the first block, so a short run reads little.
 class SequentialReader {
  public:
-  SequentialReader(EngineContext& ctx, std::FILE* file, disc::DiscPosition position);
+  static constexpr int kBlockBytes = 65536;
+  SequentialReader(EngineContext& ctx, std::FILE* file, disc::DiscPosition position,
+                   long long expectedBytes = kBlockBytes);
   // The next length bytes (valid until the next call), advancing past them; null on failure.
   const unsigned char* take(int length);
   // The next byte without advancing; -1 on failure.
@@ -124,7 +129,8 @@ class SequentialReader {
   disc::DiscPosition position_;
   disc::DiscPosition bufferStart_ = 0;
   int bufferLength_ = 0;
-  unsigned char buffer_[8192];
+  std::size_t nextBlock_;  // bytes the next fill asks for
+  std::vector<unsigned char> buffer_;
 };
 
 }  // namespace talvo

@@ -1,6 +1,7 @@
 // Posting scan: filters the postings of one word and merges them into the running hit list.
 #include "engine/posting_scan.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/hit_list.h"
@@ -33,7 +34,13 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
   const PostingFilters& filters = ctx.search.filters;
   exact = exact && (item == 0 || item == 1);
 
-  SequentialReader reader(ctx, postingFile(*disc, slot), position);
+  // Variable postings are usually 12 to 20 bytes; a longer run reads on in whole blocks.
+  const long long expected =
+      static_cast<long long>(count) * (layout.postingLength == kPostingVariable ? 16 : layout.postingLength);
+  SequentialReader reader(ctx, postingFile(*disc, slot), position, expected);
+  HitMarker marker(list, running);
+  const int capacity = std::min<int>(list.capacity, static_cast<int>(list.entries.size()));
+  std::int32_t* entries = list.entries.data();
   int hits = running;
   for (int i = 0; i < count; ++i) {
     int length = layout.postingLength;
@@ -53,10 +60,10 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
     const std::int32_t address = postingRecordAddress(bytes + length - kEntryPointerSize);
     if (address < 0) continue;
     if (marking) {
-      hitAppend(list, running, address, HitMode::mark);
+      marker.mark(address);
     } else {
-      if (hitAppend(list, hits, address, HitMode::append) < 0) break;
-      ++hits;
+      if (hits < 0 || hits >= capacity) break;  // the list is full
+      entries[hits++] = address;
     }
   }
   return marking ? hitFinish(list, HitMode::mark, running) : hitFinish(list, HitMode::append, hits);

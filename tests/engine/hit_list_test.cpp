@@ -1,7 +1,8 @@
-// Hit list operations: comb sort, append at capacity, strided marking, finishing.
+// Hit list operations: sorting, append at capacity, marking, finishing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -14,16 +15,26 @@ namespace {
 using talvo::HitList;
 using talvo::HitMode;
 
-TEST(CombSort, SortsLikeTheStandardSort) {
+// Sizes on both sides of the small-list sort; random values with repeats and negatives, and
+// the shapes a prefix search gives: ascending runs one after another, already sorted, reversed.
+TEST(SortUnique, GivesTheSortedDistinctValues) {
   std::mt19937 random(7);
-  // Sizes around the gap rule (9 and 10 become 11), tiny lists and a long one with repeats.
-  for (int size : {0, 1, 2, 3, 9, 10, 11, 12, 13, 14, 100, 1000, 20000}) {
-    std::vector<std::int32_t> values(static_cast<std::size_t>(size));
-    for (auto& v : values) v = static_cast<std::int32_t>(random() % (size / 2 + 3)) - 2;
-    std::vector<std::int32_t> expected = values;
-    std::sort(expected.begin(), expected.end());
-    talvo::combSort(values.data(), size);
-    EXPECT_EQ(values, expected) << size;
+  for (int size : {0, 1, 2, 3, 255, 256, 257, 1000, 70000}) {
+    std::vector<std::vector<std::int32_t>> shapes(4, std::vector<std::int32_t>(static_cast<std::size_t>(size)));
+    for (auto& v : shapes[0]) v = static_cast<std::int32_t>(random() % static_cast<unsigned>(size / 2 + 3)) - 2;
+    for (int i = 0; i < size; ++i) {
+      shapes[1][static_cast<std::size_t>(i)] = 2048 + 5 * (i % 97) + (i / 97) * 3;  // runs of 97
+      shapes[2][static_cast<std::size_t>(i)] = 2048 + 7 * i;
+      shapes[3][static_cast<std::size_t>(i)] = std::numeric_limits<std::int32_t>::max() - 3 * i;
+    }
+    if (size > 2) shapes[0][1] = std::numeric_limits<std::int32_t>::min();
+    for (auto& values : shapes) {
+      std::vector<std::int32_t> expected = values;
+      std::sort(expected.begin(), expected.end());
+      expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+      const int kept = talvo::sortUnique(values.data(), size);
+      EXPECT_EQ(std::vector<std::int32_t>(values.begin(), values.begin() + kept), expected) << size;
+    }
   }
 }
 
@@ -47,13 +58,13 @@ TEST(HitList, AppendStopsAtCapacityCountModeKeepsCounting) {
   EXPECT_EQ(list.entries[3], 0);  // counted, not stored
 }
 
-TEST(HitList, MarkingFindsEntriesAcrossStrides) {
+TEST(HitList, MarkingFindsEntries) {
   HitList list;
   talvo::ensureHitList(list);
   const int count = 1000;
   for (int i = 0; i < count; ++i) list.entries[i] = 2048 + 4 * i;  // ascending, gaps between
   talvo::clearHitFlags(list, count);
-  // First, last, stride boundaries and values between or outside the entries.
+  // First, last, neighbours and values between or outside the entries.
   const struct {
     std::int32_t address;
     int marked;
@@ -69,6 +80,33 @@ TEST(HitList, MarkingFindsEntriesAcrossStrides) {
   ASSERT_EQ(kept, flagged);
   EXPECT_EQ(std::vector<std::int32_t>(list.entries.begin(), list.entries.begin() + kept),
             (std::vector<std::int32_t>{2048, 2048 + 4 * 99, 2048 + 4 * 100, 2048 + 4 * 101, 2048 + 4 * 999}));
+}
+
+// A marker fed ascending runs (a prefix search's postings) flags what marking one by one flags.
+TEST(HitList, MarkerFlagsWhatSingleMarkingFlags) {
+  HitList list;
+  talvo::ensureHitList(list);
+  const int count = 5000;
+  for (int i = 0; i < count; ++i) list.entries[i] = 2048 + 3 * i;
+  std::vector<std::int32_t> addresses;
+  std::mt19937 random(11);
+  for (int run = 0; run < 40; ++run) {
+    std::int32_t a = 2040 + static_cast<std::int32_t>(random() % 9000);
+    for (int k = 0; k < 200; ++k) addresses.push_back(a += 1 + static_cast<std::int32_t>(random() % 7));
+  }
+  addresses.push_back(2048);                  // below everything before it
+  addresses.push_back(2048 + 3 * (count - 1));  // the last entry
+  addresses.push_back(2048 + 3 * count);        // past the end
+  talvo::clearHitFlags(list, count);
+  for (std::int32_t a : addresses) talvo::hitAppend(list, count, a, HitMode::mark);
+  const std::vector<unsigned char> expected(list.flags.begin(), list.flags.begin() + count);
+  talvo::clearHitFlags(list, count);
+  talvo::HitMarker marker(list, count);
+  int marked = 0;
+  for (std::int32_t a : addresses) marked += marker.mark(a);
+  EXPECT_EQ(std::vector<unsigned char>(list.flags.begin(), list.flags.begin() + count), expected);
+  const auto inList = [&](std::int32_t a) { return a >= 2048 && a < 2048 + 3 * count && (a - 2048) % 3 == 0; };
+  EXPECT_EQ(marked, static_cast<int>(std::count_if(addresses.begin(), addresses.end(), inList)));
 }
 
 TEST(HitList, FinishingShortListsLeavesThem) {
