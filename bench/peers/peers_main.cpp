@@ -79,19 +79,26 @@ std::map<std::string, std::string> readFacts(const std::string& path) {
   return facts;
 }
 
+// What the generated records come from: a changed sample gives other records.
+std::string poolsFingerprint(const mkdisc::ValuePools& pools) {
+  return std::to_string(pools.titles.size()) + "/" + std::to_string(pools.authors.size()) + "/" +
+         std::to_string(pools.publishers.size()) + "/" + std::to_string(pools.classes.size());
+}
+
 int prepare(long count, const std::string& dir, bool oursOnly) {
-  const auto facts = readFacts(dir + "/build.txt");
-  const auto built = facts.find("records");
-  if (built != facts.end() && built->second == std::to_string(count) &&
-      (oursOnly || fs::exists(dir + "/peers.sqlite"))) {
-    std::printf("bench_peers: %s already holds %ld records\n", dir.c_str(), count);
-    return 0;
-  }
   std::string error;
   mkdisc::ValuePools pools;
   if (!mkdisc::loadValuePools(mkdisc::defaultSampleFiles(), pools, error)) {
     std::fprintf(stderr, "bench_peers: %s\n", error.c_str());
     return 1;
+  }
+  const auto facts = readFacts(dir + "/build.txt");
+  const auto built = facts.find("records");
+  const auto source = facts.find("pools");
+  if (built != facts.end() && built->second == std::to_string(count) && source != facts.end() &&
+      source->second == poolsFingerprint(pools) && (oursOnly || fs::exists(dir + "/peers.sqlite"))) {
+    std::printf("bench_peers: %s already holds %ld records\n", dir.c_str(), count);
+    return 0;
   }
   fs::remove_all(dir);
   fs::create_directories(dir + "/talvo");
@@ -144,7 +151,7 @@ int prepare(long count, const std::string& dir, bool oursOnly) {
     return 1;
   }
   std::ofstream out(dir + "/build.txt");
-  out << "records " << count << "\nbuild_seconds " << buildSeconds << "\nbuild_peak_mb " << buildPeak
+  out << "records " << count << "\npools " << poolsFingerprint(pools) << "\nbuild_seconds " << buildSeconds << "\nbuild_peak_mb " << buildPeak
       << "\ntalvo_mb " << megabytes(folderBytes(dir + "/talvo")) << '\n';
   if (!oursOnly) out << "sqlite_mb " << megabytes(static_cast<std::int64_t>(fs::file_size(dir + "/peers.sqlite"))) << '\n';
   return out ? 0 : 1;
