@@ -16,21 +16,27 @@ constexpr int kSmallSort = 256;  // below this the standard sort is quicker than
 
 int capacityOf(const HitList& list) { return std::min<int>(list.capacity, static_cast<int>(list.entries.size())); }
 
-// Sorts values ascending: least significant digit first, each pass stable, a pass skipped
-// when every value has the same digit there. Signed order comes from flipping the sign bit.
+// Sorts values ascending: least significant digit first, each pass stable from one buffer
+// into the other, a pass skipped when every value has the same digit there. The top digit
+// is taken with the sign bit flipped, so negative values sort first.
 void radixSort(std::int32_t* values, int count) {
   const auto n = static_cast<std::size_t>(count);
-  std::vector<std::uint32_t> keys(n), other(n);
-  for (std::size_t i = 0; i < n; ++i) keys[i] = static_cast<std::uint32_t>(values[i]) ^ kSignBit;
+  std::vector<std::int32_t> scratch(n);
+  std::int32_t* from = values;
+  std::int32_t* to = scratch.data();
+  std::size_t start[kDigitValues + 1];
   for (int shift = 0; shift < 32; shift += kDigitBits) {
-    std::vector<std::size_t> start(kDigitValues + 1, 0);
-    for (std::uint32_t key : keys) ++start[((key >> shift) & (kDigitValues - 1)) + 1];
-    if (std::find(start.begin(), start.end(), n) != start.end()) continue;  // one digit for all
+    const auto digit = [shift](std::int32_t v) {
+      return ((static_cast<std::uint32_t>(v) ^ kSignBit) >> shift) & (kDigitValues - 1);
+    };
+    std::fill(std::begin(start), std::end(start), 0);
+    for (std::size_t i = 0; i < n; ++i) ++start[digit(from[i]) + 1];
+    if (std::find(std::begin(start), std::end(start), n) != std::end(start)) continue;  // one digit for all
     for (std::size_t d = 1; d <= kDigitValues; ++d) start[d] += start[d - 1];
-    for (std::uint32_t key : keys) other[start[(key >> shift) & (kDigitValues - 1)]++] = key;
-    keys.swap(other);
+    for (std::size_t i = 0; i < n; ++i) to[start[digit(from[i])]++] = from[i];
+    std::swap(from, to);
   }
-  for (std::size_t i = 0; i < n; ++i) values[i] = static_cast<std::int32_t>(keys[i] ^ kSignBit);
+  if (from != values) std::copy(from, from + n, values);
 }
 
 }  // namespace

@@ -134,8 +134,10 @@ bool passesBasicFilters(const PostingFilters& filters, const PostingLayout& layo
     const int offset = fourDigitYearOffset(isPublisherOrClassItem(layout.item), layout.attrOffset,
                                            layout.filterFlags, posting.length);
     if (offset < 0 || offset + 2 > posting.length) return false;
-    const unsigned char* year = posting.bytes + offset;
-    return std::memcmp(year, range, 2) >= 0 && std::memcmp(year, range + 2, 2) <= 0;
+    // Big-endian pairs compare as numbers (a two-byte memcmp, without the call).
+    const auto pair = [](const unsigned char* at) { return static_cast<unsigned>(at[0] << 8 | at[1]); };
+    const unsigned year = pair(posting.bytes + offset);
+    return year >= pair(range) && year <= pair(range + 2);
   }
   const unsigned char* range = filters.shortYearRange;
   if (range[0] == 0 && range[1] == 0xFF) return true;

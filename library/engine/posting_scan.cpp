@@ -13,12 +13,6 @@ namespace talvo {
 
 using namespace disc;
 
-std::int32_t postingRecordAddress(const unsigned char* pointer) {
-  const DiscPosition address = recordAddress(pointer);
-  if (address < kRecordAddressBias || address > std::numeric_limits<std::int32_t>::max()) return -1;
-  return static_cast<std::int32_t>(address);
-}
-
 int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position, Join join, bool exact, int running) {
   HitList& list = ctx.search.hits;
   ensureHitList(list);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/disc_format.h"
 
@@ -21,6 +22,11 @@ int scanPostings(EngineContext& ctx, int item, int count, disc::DiscPosition pos
                  int running);
 
 // Record address of a posting's last 5 bytes, or -1 for a pointer that names no record.
-std::int32_t postingRecordAddress(const unsigned char* pointer);
+// Inline: it runs once for every posting read.
+inline std::int32_t postingRecordAddress(const unsigned char* pointer) {
+  const disc::DiscPosition address = disc::recordAddress(pointer);
+  if (address < disc::kRecordAddressBias || address > std::numeric_limits<std::int32_t>::max()) return -1;
+  return static_cast<std::int32_t>(address);
+}
 
 }  // namespace talvo
