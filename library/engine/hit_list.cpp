@@ -13,6 +13,7 @@ constexpr int kDigitBits = 11;
 constexpr std::uint32_t kDigitValues = 1u << kDigitBits;
 constexpr std::uint32_t kSignBit = 0x80000000u;
 constexpr int kSmallSort = 256;  // below this the standard sort is quicker than three passes
+constexpr int kMergedRunsMax = 4;  // up to this many ascending runs are merged (two passes), more radix-sorted
 
 int capacityOf(const HitList& list) { return std::min<int>(list.capacity, static_cast<int>(list.entries.size())); }
 
@@ -37,6 +38,27 @@ void radixSort(std::int32_t* values, int count) {
     std::swap(from, to);
   }
   if (from != values) std::copy(from, from + n, values);
+}
+
+// Merges the ascending runs starting at runStarts, pairwise, until one run is left.
+void mergeRuns(std::int32_t* values, int count, std::vector<int> runStarts) {
+  if (runStarts.size() < 2) return;
+  std::vector<std::int32_t> scratch(static_cast<std::size_t>(count));
+  std::int32_t* from = values;
+  std::int32_t* to = scratch.data();
+  while (runStarts.size() > 1) {
+    std::vector<int> merged;
+    for (std::size_t r = 0; r < runStarts.size(); r += 2) {
+      const int begin = runStarts[r];
+      const int middle = r + 1 < runStarts.size() ? runStarts[r + 1] : count;
+      const int end = r + 2 < runStarts.size() ? runStarts[r + 2] : count;
+      std::merge(from + begin, from + middle, from + middle, from + end, to + begin);
+      merged.push_back(begin);
+    }
+    runStarts.swap(merged);
+    std::swap(from, to);
+  }
+  if (from != values) std::copy(from, from + count, values);
 }
 
 }  // namespace
@@ -118,10 +140,14 @@ int hitFinish(HitList& list, HitMode mode, int count) {
 
 int sortUnique(std::int32_t* values, int count) {
   if (count < 2) return std::max(count, 0);
-  if (!std::is_sorted(values, values + count)) {
-    if (count < kSmallSort) std::sort(values, values + count);
-    else radixSort(values, count);
+  // Ascending runs as a prefix search leaves them (one per index entry).
+  std::vector<int> runStarts(1, 0);
+  for (int i = 1; i < count && static_cast<int>(runStarts.size()) <= kMergedRunsMax; ++i) {
+    if (values[i] < values[i - 1]) runStarts.push_back(i);
   }
+  if (static_cast<int>(runStarts.size()) <= kMergedRunsMax) mergeRuns(values, count, runStarts);
+  else if (count < kSmallSort) std::sort(values, values + count);
+  else radixSort(values, count);
   return static_cast<int>(std::unique(values, values + count) - values);
 }
 

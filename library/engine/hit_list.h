@@ -49,8 +49,9 @@ class HitMarker {
 // fewer than 2 entries is left as it is); returns the new count.
 int hitFinish(HitList& list, HitMode mode, int count);
 
-// Sorts ascending and removes repeated values; returns the new count. Values already in
-// order cost one pass; others are radix-sorted (three passes over 11-bit digits).
+// Sorts ascending and removes repeated values; returns the new count. Values in a few
+// ascending runs (a prefix search's postings) are merged run by run, others radix-sorted
+// (three passes over 11-bit digits).
 int sortUnique(std::int32_t* values, int count);
 
 }  // namespace talvo

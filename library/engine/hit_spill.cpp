@@ -58,21 +58,16 @@ int mergeSpilledHits(EngineContext& ctx, int count, bool andMode) {
   std::vector<std::int32_t> chunk;
   int result = 0;
   if (andMode) {
-    // Both lists ascending: step through the spilled values once.
+    // Both lists ascending: the spilled values are read whole, then both are stepped through
+    // once.
+    std::vector<std::int32_t> spilled;
+    while (readChunk(file, chunk) > 0) spilled.insert(spilled.end(), chunk.begin(), chunk.end());
+    const std::size_t n = spilled.size();
     std::size_t at = 0;
-    readChunk(file, chunk);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && at < n; ++i) {
       const std::int32_t value = list.entries[i];
-      while (true) {
-        if (at == chunk.size()) {
-          if (readChunk(file, chunk) == 0) break;
-          at = 0;
-        }
-        if (chunk[at] >= value) break;
-        ++at;
-      }
-      if (at >= chunk.size()) break;  // the spilled values are used up
-      if (chunk[at] == value) list.entries[result++] = value;
+      while (at < n && spilled[at] < value) ++at;
+      if (at < n && spilled[at] == value) list.entries[result++] = value;
     }
   } else {
     const int capacity = std::min<int>(list.capacity, static_cast<int>(list.entries.size()));

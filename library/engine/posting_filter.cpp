@@ -117,6 +117,18 @@ bool carriesHeadingNumbers(const PostingLayout& layout) {
   return layout.headingRestrictions && layout.attrOffset >= 1 && (layout.filterFlags & kFilterHeadingsMask) != 0;
 }
 
+// A new field in PostingFilters changes its size: decide then whether postingsMayBeFiltered
+// must look at it.
+static_assert(sizeof(PostingFilters) == 144, "a new posting filter must be considered in postingsMayBeFiltered");
+
+bool postingsMayBeFiltered(const PostingFilters& f, bool exact) {
+  const bool allYears = f.yearRange[0] == 0x00 && f.yearRange[1] == 0x00 && f.yearRange[2] == 0xFF &&
+                        f.yearRange[3] == 0xFF && f.shortYearRange[0] == 0x00 && f.shortYearRange[1] == 0xFF;
+  return exact || !allYears || f.materialMask != 0 || f.materialLetters || f.audience >= 0 || f.japaneseText ||
+         f.japaneseOriginal || f.textLanguage[0] != 0 || f.originalLanguage[0] != 0 || f.publisherNumber != 0 ||
+         f.subjectNumber != 0 || f.publisherLists[0] >= 0 || f.subjectLists[0] >= 0 || f.hasClassLists();
+}
+
 bool passesBasicFilters(const PostingFilters& filters, const PostingLayout& layout, const Posting& posting,
                         bool exact) {
   if (filters.materialMask != 0) {

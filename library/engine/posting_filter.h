@@ -54,6 +54,11 @@ struct Posting {
 bool passesBasicFilters(const PostingFilters& filters, const PostingLayout& layout, const Posting& posting,
                         bool exact);
 
+// False when no filter of the request can turn a posting away (no material, audience,
+// language or year condition, no heading restriction, no exact-match mark): the scan then
+// takes every posting without testing it. Any new filter field must make this true.
+bool postingsMayBeFiltered(const PostingFilters& filters, bool exact);
+
 // Material letters, audience, Japanese text/original, text and original language, then the
 // publisher restriction (single number or the first publisher list).
 bool passesAttributeFilter(const PostingFilters& filters, const HitList& reserved, const PostingLayout& layout,

@@ -27,6 +27,7 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
   const bool filtered = layout.filterFlags != 0;
   const PostingFilters& filters = ctx.search.filters;
   exact = exact && (item == 0 || item == 1);
+  const bool tested = postingsMayBeFiltered(filters, exact);  // else every posting passes
 
   // Variable postings are usually 12 to 20 bytes; a longer run reads on in whole blocks.
   const long long expected =
@@ -46,9 +47,9 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
     const unsigned char* bytes = reader.take(length);
     if (bytes == nullptr) break;
     const Posting posting{bytes, length};
-    if (!passesBasicFilters(filters, layout, posting, exact)) continue;
-    if (filtered && !(passesAttributeFilter(filters, list, layout, posting) &&
-                      passesRestrictionFilter(filters, list, layout, posting))) {
+    if (tested && !passesBasicFilters(filters, layout, posting, exact)) continue;
+    if (tested && filtered &&
+        !(passesAttributeFilter(filters, list, layout, posting) && passesRestrictionFilter(filters, list, layout, posting))) {
       continue;
     }
     const std::int32_t address = postingRecordAddress(bytes + length - kEntryPointerSize);
