@@ -1,6 +1,7 @@
 // Tests of the external-character table (loading, limits, look-ups) and the substitution of
 // field contents at each level.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,9 @@
 namespace talvo {
 namespace {
 
-const std::string kScratch = std::string(TALVO_TEST_TMP) + "/convert-gai";
+// ctest runs each case in its own process, several at once: one folder per process, so that
+// no case reads a table another is rewriting.
+const std::string kScratch = std::string(TALVO_TEST_TMP) + "/convert-gai-" + std::to_string(static_cast<long>(getpid()));
 
 std::string writeTable(const std::string& name, const std::string& text) {
   std::string mkdir = "mkdir -p '" + kScratch + "'";
