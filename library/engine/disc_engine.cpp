@@ -73,6 +73,7 @@ int prepareSearchEngine(EngineContext& ctx) {
 
 int openDisc(EngineContext& ctx, const std::string& dataPath, bool shared) {
   closeDisc(ctx);
+  ctx.search.dateAttributes = DateAttributes{};  // read again from the disc now opened
   OpenDisc& disc = ctx.databases.disc;
   const std::string base = (!dataPath.empty() && dataPath[0] == '*') ? dataPath.substr(1) : dataPath;
   std::string directory;

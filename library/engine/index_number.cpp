@@ -374,4 +374,29 @@ int dateRestriction(EngineContext& ctx, const char* yearsText, unsigned mask, bo
   return kept;
 }
 
+bool readDateAttributes(EngineContext& ctx, std::vector<std::pair<std::int32_t, unsigned char>>& out) {
+  out.clear();
+  OpenDisc* disc = currentDisc(ctx);
+  if (disc == nullptr || disc->header.dateIndexStart == 0) return false;
+  FixedScanner scanner(ctx, disc->mainFile, kDateIndexEntrySize, disc->header.dateIndexStart);
+  const unsigned char* entry = nullptr;
+  long long total = 0;
+  DiscPosition first = -1;
+  while (scanner.next(entry)) {
+    if (first < 0) first = entryPosition(entry + 4);
+    total += static_cast<long long>(decodeBigEndian(entry + 2, 2));
+  }
+  if (first < 0) return false;
+  out.reserve(static_cast<std::size_t>(std::min<long long>(total, kHitCapacity)));
+  SequentialReader reader(ctx, disc->mainFile, first);
+  for (long long i = 0; i < total; ++i) {
+    const unsigned char* posting = reader.take(kDatePostingSize);
+    if (posting == nullptr) return false;
+    const std::int32_t address = postingRecordAddress(posting + kDatePostingRecordOffset);
+    if (address >= 0) out.emplace_back(address, posting[kDatePostingFlagsOffset]);
+  }
+  std::sort(out.begin(), out.end());
+  return true;
+}
+
 }  // namespace talvo

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace talvo {
 
@@ -24,5 +26,9 @@ int standardNumberSearch(EngineContext& ctx, const char* prefix, const char* tex
 // result keeps the first count hits that are among them; otherwise they form the result.
 // Returns the new count.
 int dateRestriction(EngineContext& ctx, const char* yearsText, unsigned mask, bool asFilter, int count);
+
+// Every posting of the date-restriction index as (record address, attribute byte: the first
+// flag byte), ascending by address. False when the disc has none or it cannot be read.
+bool readDateAttributes(EngineContext& ctx, std::vector<std::pair<std::int32_t, unsigned char>>& out);
 
 }  // namespace talvo

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/disc_read.h"
+#include "engine/index_number.h"
 #include "engine/posting_filter.h"
 #include "engine/engine_context.h"
 
@@ -53,7 +55,31 @@ bool factsPass(const PostingFilters& filters, const RecordFacts& facts, Unchecke
 
 namespace {
 
+// The date-restriction index of the open disc as an attribute table (read once per disc).
+const DateAttributes& dateAttributes(EngineContext& ctx) {
+  DateAttributes& table = ctx.search.dateAttributes;
+  const OpenDisc* disc = currentDisc(ctx);
+  const std::string key = disc != nullptr && disc->header.dateIndexStart != 0 ? ctx.databases.currentDataPath : "";
+  if (key != table.dataPath || key.empty()) {
+    table.dataPath = key;
+    table.available = !key.empty() && readDateAttributes(ctx, table.entries);
+    if (!table.available) table.entries.clear();
+  }
+  return table;
+}
+
 bool recordPasses(EngineContext& ctx, std::int32_t hit, UncheckedConditions which) {
+  if (!which.languages) {
+    // Attributes alone: the date-restriction index answers for the records it holds.
+    const DateAttributes& table = dateAttributes(ctx);
+    const auto found = std::lower_bound(table.entries.begin(), table.entries.end(),
+                                        std::make_pair(hit, static_cast<unsigned char>(0)));
+    if (found != table.entries.end() && found->first == hit) {
+      RecordFacts facts;
+      facts.attribute = found->second;
+      return factsPass(ctx.search.filters, facts, which);
+    }
+  }
   RecordFactsReader read = ctx.search.readRecordFacts;
   RecordFacts facts;
   return read != nullptr && read(ctx, hit, facts) && factsPass(ctx.search.filters, facts, which);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/record_facts.h"
@@ -89,6 +90,14 @@ struct SavedResult {
   CrossSearchHits cross;
 };
 
+// Attribute bytes of the open disc's records from its date-restriction index, read once per
+// disc when a condition needs them (the postings there carry each record's attribute byte).
+struct DateAttributes {
+  std::string dataPath;  // the disc they were read from; empty = not read
+  bool available = false;
+  std::vector<std::pair<std::int32_t, unsigned char>> entries;  // ascending by address
+};
+
 // Owned by the index search code; one instance lives in the library's Context.
 struct SearchState {
   HitList hits;
@@ -105,6 +114,7 @@ struct SearchState {
   std::string spillPath;                // hit spill file (created on first use)
   // Reads a hit's record facts for conditions its postings cannot carry (set by the frame).
   RecordFactsReader readRecordFacts = nullptr;
+  DateAttributes dateAttributes;
 };
 
 // Number of hits kept in the hit list for reading by hit number.

@@ -325,7 +325,8 @@ TEST(SearchStandardNumbers, StandardNumberIndexAndDateRestriction) {
   options.dateIndex = true;
   const std::string catalogue = std::string(kCatalogue) +
                                 "\n00100000008\n020$AJP$B20000008\n011$A1234-5678\n101$Aeng$Cger\n"
-                                "251$A雑誌\n270$D2001\n071$A1234\n";
+                                "251$A雑誌\n270$D2001\n071$A1234\n"
+                                "\n00100000009\n101$Ajpn\n251$A年のない本\n677$AK913\n";
   searchtest::SearchDisc disc = searchtest::buildSearchDisc(catalogue, options);
   ASSERT_TRUE(disc.ok()) << disc.error;
   using searchtest::request;
@@ -351,6 +352,13 @@ TEST(SearchStandardNumbers, StandardNumberIndexAndDateRestriction) {
       {request({{1, "の"}, {21, "1995 2010"}}), {3, 4}},  // registration years restrict
       {request({{21, "2001 2001"}}), {8}},                // the date restriction alone
       {request({{21, "1950 2010"}, {22, "32768"}}), {3}},  // flag bits: the children attribute
+      // Attributes the class and year postings lack come from the date-restriction index, and
+      // from the record for a record it does not hold (record 9 has no year).
+      {request({{5, "9"}, {18, "1"}}), {3, 9}},
+      {request({{5, "9"}, {18, "0"}}), {4, 5}},
+      {request({{5, "913"}, {15, "E"}}), {4}},
+      {request({{12, "1950 2010"}, {18, "1"}}), {3}},
+      {request({{12, "1950 2010"}, {16, "jpn"}, {18, "0"}}), {1, 2, 5, 6, 7}},
   };
   for (const auto& c : cases) {
     std::vector<long> numbers;
