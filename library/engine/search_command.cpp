@@ -91,9 +91,10 @@ int collectMember(EngineContext& ctx, SearchRequest& request, int databaseNumber
   SearchState& search = ctx.search;
   CrossSearchHits& cross = search.cross;
   resetSearch(ctx);
-  while (cross.count < kCrossHitsMax) {
-    const std::int32_t address = nextHit(ctx, request);
-    if (address == 0) break;
+  // The first nextHit runs the member's search, also when the arrays are already full, so
+  // that its total counts.
+  for (std::int32_t address = nextHit(ctx, request); address != 0 && cross.count < kCrossHitsMax;
+       address = nextHit(ctx, request)) {
     cross.addresses.push_back(address);
     cross.secondAddresses.push_back(0);
     cross.databases.push_back(databaseNumber);

@@ -242,4 +242,31 @@ TEST(CrossSearch, KeepsAtMost32000HitsAndReturnsBothCounts) {
   EXPECT_EQ(ctx.search.cross.count, talvo::kCrossHitsMax);
 }
 
+// The cross search counts every match of each member, also what the arrays cannot keep, and
+// also the member searched after the first one filled them.
+TEST(CrossSearch, CountsEveryMatchOfAMaterialBitMember) {
+  ByteImage image = materialYearImage({{0x1985, 45000}});
+  Bytes header(2048, 0);
+  header[63 + 2] = 3;  // slot 23 is the 21st pointer of the table at 3
+  header[2023] = 3;    // index layout level 3: four-digit years, material bits
+  image.put(2, 0, header);
+  const std::string folder = std::string(TALVO_TEST_TMP) + "/search-cross-material";
+  ASSERT_TRUE(searchtest::freshFolder(folder) && searchtest::writeBytes(folder + "/TALVODV", image.bytes));
+  talvo::Context ctx;
+  talvo::DatabaseState& db = ctx.databases;
+  db.table.resize(3);
+  db.table[0].location = folder + "/TALVODV";
+  db.table[1].location = writeYearDisc("current-beside-material", 20000);
+  db.table[2].location = "TLALL";
+  db.roles.dvd = 1;
+  db.roles.currentEdition = 2;
+  db.roles.cross = 3;
+  db.current = 0;
+  ASSERT_EQ(talvo::selectDatabase(ctx, 3), 3);
+  EXPECT_EQ(talvo::searchCommand(ctx, kYears1985), 65000);
+  EXPECT_EQ(ctx.search.cross.count, talvo::kCrossHitsMax);
+  EXPECT_EQ(ctx.search.cross.databases[31999], 1);
+  EXPECT_EQ(talvo::searchCommand(ctx, "0,,,,,,\"3\",,,,,,\"1985\""), 5000);  // the current edition has no material bits and no NDL class index
+}
+
 }  // namespace
