@@ -263,6 +263,8 @@ std::size_t FMT_evalItem(const ItemContext& context, std::string_view item, std:
   std::string suffix = expandMacros(context, suffixText);
   ItemValue value = itemValue(context, name, width, static_cast<int>(prefix.size() + suffix.size()), repetition, options);
   std::string text = value.text;
+  // Field items narrow their values before they fill the width; the other record items here.
+  if (context.settings.narrowKana && value.fromRecord) text = narrowKana(text);
   // A default text stands in for an empty value where no spaces fill the item.
   if (text.empty() && width == 0 && !noFill) text = option5;
   if (!text.empty()) {

@@ -199,7 +199,9 @@ void LineLayout::wrapBefore(std::string_view character) {
   out_.push_back('\n');
   ++lines_;
   lineStart_ = out_.size();
-  out_.append(static_cast<std::size_t>(continuationIndent_), ' ');
+  // A continuation indent that leaves no room on the line would only make more lines.
+  int indent = continuationIndent_ < width_ - 2 ? continuationIndent_ : (width_ > 2 ? width_ - 2 : 0);
+  out_.append(static_cast<std::size_t>(indent), ' ');
   out_.append(tail);
 }
 

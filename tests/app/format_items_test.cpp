@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FormatItemsKana, NarrowingTurnsFullWidthKatakanaIntoHalfWidth) {
   EXPECT_EQ(evaluateItem("[,551A]", "551$Aガッコウ・パーティ−1\n", nullptr, true), "ｶﾞｯｺｳ･ﾊﾟｰﾃｨ-1");
   EXPECT_EQ(evaluateItem("[,551A]", "551$Aガッコウ\n", nullptr, false), "ガッコウ");
+  // Tracings and descriptions are narrowed too.
+  EXPECT_EQ(evaluateItem("[,TRACE]", "551$Aガッコウ\n", nullptr, true), "1.ｶﾞｯｺｳ");
 }
 
 TEST(FormatSubfield, ModesPickOccurrencesAndGroups) {

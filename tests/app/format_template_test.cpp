@@ -76,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A run of letters and digits stays whole; the continuation indent applies.
         LayoutCase{"WrapKeepsWordRunsAndIndents", "用紙サイズ,20\nデータ内容\n1,,[INDENT]I4,2\n1,,[245A]\n",
                    "245$Aabc defghij klmnopqrstu\n", "  abc defghij \n    klmnopqrstu"},
+        // A continuation indent past the width is held inside the line.
+        LayoutCase{"WrapHoldsAnOverlongContinuationIndent", "用紙サイズ,10\nデータ内容\n1,,[INDENT]I30,1\n1,,[245A]\n",
+                   "245$Aabcdefghijklmnop\n", " abcdefghi\n        jk\n        lm\n        no\n        p"},
         // A run longer than the line breaks before the character that does not fit.
         LayoutCase{"WrapBreaksAnOverlongRun", "用紙サイズ,8\nデータ内容\n1,,[245A]\n", "245$A0123456789AB\n",
                    "01234567\n89AB"},
