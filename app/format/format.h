@@ -113,6 +113,7 @@ class FormatContext {
 //   format 0: returns -1, output empty;
 //   |format| = k; k 4 becomes 4 + displayFormat (5: the TAG display);
 //   the record is fetched when 0 <= hit < hit count, else the last fetched or set record stays;
+//   a record that cannot be fetched gives an empty output and 0;
 //   the template file of k is loaded when k differs from the kind loaded last (a failure
 //   returns -1 with output empty and lastError() set; the next call tries the file again);
 //   k 5: the TAG form (FMT_tagForm) at the template's line width;

@@ -64,10 +64,11 @@ int FMT_render(FormatContext& context, int format, int hit, std::string& output,
   if (!fileName) return -1;
 
   int hits = context.records.hitCount ? context.records.hitCount() : 0;
+  bool fetched = true;
   if (hit >= 0 && hit < hits && context.records.fetch) {
     std::string text;
-    if (!context.records.fetch(hit, text)) text.clear();
-    context.setRecord(text);
+    fetched = context.records.fetch(hit, text);
+    context.setRecord(fetched ? text : std::string());
   }
 
   if (kind != context.loadedKind_) {
@@ -80,6 +81,8 @@ int FMT_render(FormatContext& context, int format, int hit, std::string& output,
     }
   }
 
+  // A record that cannot be had shows as an empty text, not as an empty form.
+  if (!fetched) return 0;
   const TemplateSettings& settings = context.template_.settings;
   int lines = 0;
   if (kind == kTagDisplay) {

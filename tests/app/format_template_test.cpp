@@ -192,6 +192,18 @@ TEST_F(FormatRender, AHitOutsideTheResultKeepsTheRecordLastFetchedOrSet) {
   EXPECT_EQ(out, "編集中の記録");
 }
 
+TEST_F(FormatRender, ARecordThatCannotBeFetchedGivesAnEmptyText) {
+  app_test::writeFile(folder_, "SHOSAI.DSP", "データ内容\n1,,書名\n2,,[251A]\n");
+  context_.records.fetch = [](int, std::string& text) {
+    text = "251$A読めない\n";
+    return false;
+  };
+  std::string out = "old";
+  EXPECT_EQ(app::FMT_render(context_, 4, 0, out, 1), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(context_.record(), "");
+}
+
 TEST_F(FormatRender, MissingTemplateFileGivesAMessageAndIsTriedAgain) {
   std::string out;
   EXPECT_EQ(app::FMT_render(context_, 4, 0, out, 1), -1);
