@@ -180,6 +180,27 @@ int callNumberSearch(EngineContext& ctx, int slot, const char* key, int keyLengt
   return hitFinish(list, HitMode::append, count);
 }
 
+// Keeps the addresses that the standard-number index lists under the request's text and
+// original language codes (prefixes 101A and 101C). Uses the hit list as scratch space;
+// false (addresses untouched) when the disc has no standard-number index.
+bool keepAddressesWithLanguages(EngineContext& ctx, std::vector<std::int32_t>& addresses) {
+  if (currentDisc(ctx)->header.standardNumberStart == 0) return false;
+  const PostingFilters& filters = ctx.search.filters;
+  const struct {
+    const char* prefix;
+    const char* code;
+  } languages[] = {{"101A", filters.textLanguage}, {"101C", filters.originalLanguage}};
+  for (const auto& language : languages) {
+    if (language.code[0] == 0) continue;
+    const int count = std::max(standardNumberSearch(ctx, language.prefix, language.code), 0);
+    const auto begin = ctx.search.hits.entries.begin();
+    addresses.erase(std::remove_if(addresses.begin(), addresses.end(),
+                                   [&](std::int32_t address) { return !std::binary_search(begin, begin + count, address); }),
+                    addresses.end());
+  }
+  return true;
+}
+
 // Year range: counted entries from the slot start; the postings of the entries in the range
 // are contiguous from the first one's pointer.
 int yearSearch(EngineContext& ctx, int slot, const unsigned char* key, int keyLength) {
@@ -231,7 +252,9 @@ int yearSearch(EngineContext& ctx, int slot, const unsigned char* key, int keyLe
     const std::int32_t address = postingRecordAddress(posting + pointerOffset);
     if (address >= 0) found.push_back(address);
   }
-  keepAddressesPassingRecords(ctx, found, conditions);
+  UncheckedConditions fromRecords = conditions;
+  if (conditions.languages && keepAddressesWithLanguages(ctx, found)) fromRecords.languages = false;
+  keepAddressesPassingRecords(ctx, found, fromRecords);
   // Every match counts; the list keeps the first ones its capacity holds.
   const int capacity = std::min<int>(list.capacity, static_cast<int>(list.entries.size()));
   const int count = static_cast<int>(std::min<std::size_t>(found.size(), static_cast<std::size_t>(capacity)));

@@ -359,6 +359,9 @@ TEST(SearchStandardNumbers, StandardNumberIndexAndDateRestriction) {
       {request({{5, "913"}, {15, "E"}}), {4}},
       {request({{12, "1950 2010"}, {18, "1"}}), {3}},
       {request({{12, "1950 2010"}, {16, "jpn"}, {18, "0"}}), {1, 2, 5, 6, 7}},
+      {request({{12, "1950 2010"}, {16, "ENG"}}), {4, 8}},  // year postings: the index answers
+      {request({{12, "1950 2010"}, {16, "eng"}, {17, "ger"}}), {8}},
+      {request({{12, "1950 2010"}, {17, "fre"}, {18, "1"}}), {3}},
   };
   for (const auto& c : cases) {
     std::vector<long> numbers;
