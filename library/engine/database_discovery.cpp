@@ -75,9 +75,9 @@ void scanUnfiltered(EngineContext& ctx, const std::vector<std::string>& kinds) {
   unsigned char sector[kHeaderSize];
   for (int drive = 0; drive < kDriveCount; ++drive) {
     const char letter = static_cast<char>('A' + drive);
-    const platform::DriveType type = platform::driveType(letter);
+    const platform::DriveType type = ctx.host.drives().driveType(letter);
     if (type != platform::DriveType::CdRom && type != platform::DriveType::Remote) continue;
-    const std::string root = platform::driveRoot(letter);
+    const std::string root = ctx.host.drives().driveRoot(letter);
     if (root.empty()) continue;
     for (const std::string& kind : kinds) {
       const bool isDvd = kind == "TALVODV";
@@ -165,7 +165,7 @@ void scanFiltered(EngineContext& ctx, const std::vector<std::string>& kinds) {
   unsigned char sector[kHeaderSize];
   for (int drive = 0; drive < kDriveCount; ++drive) {
     if (!ctx.host.driveMayHoldDisc(drive)) continue;
-    const std::string root = platform::driveRoot(static_cast<char>('A' + drive));
+    const std::string root = ctx.host.drives().driveRoot(static_cast<char>('A' + drive));
     if (root.empty()) continue;
     for (const std::string& kind : kinds) {
       const std::string path = root + kind;

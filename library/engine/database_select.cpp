@@ -21,8 +21,8 @@ using namespace disc;
 
 namespace {
 
-void showSelectionMessage(const char* text) {
-  platform::messageBox(nullptr, text, kSelectionCaption, platform::kMbOk | platform::kMbIconInformation);
+void showSelectionMessage(EngineContext& ctx, const char* text) {
+  ctx.host.notify(text, kSelectionCaption, platform::kMbOk | platform::kMbIconInformation);
 }
 
 // DVD mode and the network library's drive filter share the main data file with others;
@@ -37,7 +37,7 @@ int selectDisc(EngineContext& ctx, const std::string& location) {
   if (openDisc(ctx, location, openShared(ctx)) != 0) {
     char text[600];
     std::snprintf(text, sizeof text, kOpenErrorFormat, location.c_str());
-    showSelectionMessage(text);
+    showSelectionMessage(ctx, text);
     return -2;
   }
   closeFile(db.selectedListFile);
@@ -64,7 +64,7 @@ int selectDatabase(EngineContext& ctx, int number) {
     char text[160];
     std::snprintf(text, sizeof text, kRangeErrorFormat, static_cast<long>(count),
                   static_cast<unsigned long>(wanted));
-    showSelectionMessage(text);
+    showSelectionMessage(ctx, text);
     return -1;
   }
   // The cross-database entry searches through the DVD entry's files.

@@ -4,12 +4,28 @@
 #include <cstdio>
 #include <string>
 
+namespace platform {
+class DriveMap;
+}
+
 namespace talvo {
+
+// Where the library's code tells the user something: a message box by default, or whatever
+// the instance's owner installed. Deep code reports through it and never opens a box itself.
+class Notifier {
+ public:
+  // text under caption with the platform's message box flags (platform/message_box.h);
+  // returns the answer (kIdOk, ...).
+  virtual int notify(const char* text, const char* caption, unsigned flags) = 0;
+
+ protected:
+  ~Notifier() = default;
+};
 
 // Implemented by the library frame, which owns the directories, the operating mode, the
 // web login, the debug file and the message text. The engine calls it instead of knowing
 // the frame; a test may implement it with fixed answers.
-class EngineHost {
+class EngineHost : public Notifier {
  public:
   // The library's directory (with trailing separator): the tables read at open live there.
   virtual const std::string& libraryDirectory() const = 0;
@@ -27,7 +43,8 @@ class EngineHost {
   virtual bool networkMode() const = 0;
   // True when the network library's drive filter is bound.
   virtual bool hasNetworkFilter() const = 0;
-  // The drive filter of the disc scan: drive 0 (A) .. 25 (Z).
+  // The drives of the instance, and the filter of the disc scan: drive 0 (A) .. 25 (Z).
+  virtual const platform::DriveMap& drives() const = 0;
   virtual bool driveMayHoldDisc(int drive) const = 0;
   // Databases the web login grants; ~0 without a login.
   virtual unsigned long grantedDatabaseMask() const = 0;

@@ -11,12 +11,16 @@ namespace talvo {
 
 const std::string& FrameHost::libraryDirectory() const { return context_.frame.libraryDirectory; }
 std::string& FrameHost::messageText() { return context_.frame.messageText; }
+int FrameHost::notify(const char* text, const char* caption, unsigned flags) {
+  return talvo::notify(context_, text, caption, flags);
+}
 std::FILE* FrameHost::debugFile() const { return context_.frame.debugFile; }
 const std::string& FrameHost::informationText() const { return context_.frame.informationText; }
 const std::string& FrameHost::temporaryFilePath() const { return context_.frame.temporaryFilePath; }
 bool FrameHost::cdromWebMode() const { return context_.frame.cdromWebMode; }
 bool FrameHost::networkMode() const { return context_.frame.networkMode; }
 bool FrameHost::hasNetworkFilter() const { return context_.frame.networkFilter != nullptr; }
+const platform::DriveMap& FrameHost::drives() const { return instanceDrives(context_); }
 bool FrameHost::driveMayHoldDisc(int drive) const { return talvo::driveMayHoldDisc(context_, drive); }
 
 unsigned long FrameHost::grantedDatabaseMask() const {

@@ -14,12 +14,14 @@ class FrameHost final : public EngineHost {
 
   const std::string& libraryDirectory() const override;
   std::string& messageText() override;
+  int notify(const char* text, const char* caption, unsigned flags) override;
   std::FILE* debugFile() const override;
   const std::string& informationText() const override;
   const std::string& temporaryFilePath() const override;
   bool cdromWebMode() const override;
   bool networkMode() const override;
   bool hasNetworkFilter() const override;
+  const platform::DriveMap& drives() const override;
   bool driveMayHoldDisc(int drive) const override;
   unsigned long grantedDatabaseMask() const override;
   bool webLoginGrantsDatabases() const override;

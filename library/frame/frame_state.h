@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/drives.h"
 #include "shared/field_table.h"
 #include "talvo_export.h"
 
@@ -23,6 +25,10 @@ constexpr const char* kVersionText = "TALVO CD/DVD & Web Search DLL  Version 1.1
 // The entry TL_NetWork of tlnet.dll: drive index 0 (A) .. 25 (Z) in, non-zero = the drive
 // may hold a disc.
 using NetworkDriveFilter = int(TALVO_CALL*)(int drive);
+
+// Tells the user text under caption with message box flags (platform/message_box.h) and
+// returns the answer.
+using NotifyFunction = std::function<int(const char* text, const char* caption, unsigned flags)>;
 
 // The web login of the process. The password is a secret: never log or show it.
 struct WebLogin {
@@ -49,6 +55,8 @@ struct FrameState {
   // Drive filter of the disc scan. Empty = the built-in test (the drive is a CD-ROM drive);
   // use driveMayHoldDisc (frame/lifecycle.h) rather than calling it directly.
   std::function<bool(int drive)> driveFilter;
+  // Drives the scan looks at; unset = the process's drive map (platform/drives.h).
+  std::optional<platform::DriveMap> drives;
   void* networkLibrary = nullptr;             // tlnet.dll when loaded
   NetworkDriveFilter networkFilter = nullptr;  // its TL_NetWork when bound
 
@@ -62,6 +70,8 @@ struct FrameState {
   std::string informationText;
   // Text of the last failure that was not shown to the user.
   std::string messageText;
+  // What the library tells the user goes here; empty = a message box without owner.
+  NotifyFunction notifier;
   // [Edit] DebugFile opened for appending; null when not configured or not openable.
   std::FILE* debugFile = nullptr;
 

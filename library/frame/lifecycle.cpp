@@ -4,11 +4,13 @@
 
 #include <cstdio>
 
+#include "engine/database_select.h"
 #include "frame/config.h"
 #include "frame/context.h"
 #include "frame/status_window.h"
 #include "platform/drives.h"
 #include "platform/dynamic_library.h"
+#include "platform/message_box.h"
 #include "talvo.h"
 
 namespace talvo {
@@ -108,7 +110,7 @@ void processDetach(Context& context, const std::function<int()>& closeAll) {
   FrameState& frame = context.frame;
   if (!frame.attached) return;
   if (closeAll) closeAll();
-  else TL_Close();
+  else closeDatabases(context);
   closeDebugFile(frame);
   destroyStatusWindow(context);
   releaseWorkBuffer(frame);
@@ -175,10 +177,19 @@ void disableWebClient(Context& context) {
   frame.internetLibrary = nullptr;
 }
 
+const platform::DriveMap& instanceDrives(const Context& context) {
+  return context.frame.drives ? *context.frame.drives : platform::processDriveMap();
+}
+
+int notify(Context& context, const char* text, const char* caption, unsigned flags) {
+  if (context.frame.notifier) return context.frame.notifier(text ? text : "", caption ? caption : "", flags);
+  return platform::messageBox(nullptr, text, caption, flags);
+}
+
 bool driveMayHoldDisc(const Context& context, int drive) {
   if (drive < 0 || drive > 25) return false;
   if (context.frame.driveFilter) return context.frame.driveFilter(drive);
-  return platform::driveType(static_cast<char>('A' + drive)) == platform::DriveType::CdRom;
+  return instanceDrives(context).driveType(static_cast<char>('A' + drive)) == platform::DriveType::CdRom;
 }
 
 void writeDebugLine(Context& context, const std::string& line) {

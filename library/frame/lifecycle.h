@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/drives.h"
+
 namespace talvo {
 
 struct Context;
@@ -18,8 +20,8 @@ struct Context;
 // undone and the library must not load.
 bool processAttach(Context& context, void* moduleHandle, const std::string& libraryDirectory);
 
-// Process detach: close all databases (closeAll, by default the exported TL_Close acting on
-// the process's context), close the debug file, destroy the status window, free the work
+// Process detach: close all databases (closeAll, by default what TL_Close does, on this
+// context), close the debug file, destroy the status window, free the work
 // buffer and the web hit flag table, release the internet library, unregister the window
 // class. Harmless when the context was never attached.
 void processDetach(Context& context, const std::function<int()>& closeAll = {});
@@ -36,6 +38,12 @@ void stopOperatingMode(Context& context);
 // was non-zero at load; without either the library works without web access.
 void enableWebClient(Context& context);
 void disableWebClient(Context& context);
+
+// The instance's drives: its own map, else the process's.
+const platform::DriveMap& instanceDrives(const Context& context);
+
+// Tells the user through the instance's notifier (a message box without owner by default).
+int notify(Context& context, const char* text, const char* caption, unsigned flags);
 
 // The drive filter of the disc scan: drive 0 (A) .. 25 (Z); true when the drive may hold a
 // disc (the installed filter, else the drive is a CD-ROM drive).

@@ -26,9 +26,10 @@ struct ConversionChoice {
 std::size_t REC_convertRecord(const char* source, char* destination, std::size_t capacity,
                               const ConversionChoice& choice);
 
-// Loads the external-character table from "ndlgai.txt" on first use (the current directory,
-// then directory when it is not empty; directory ends with a separator) and returns the
-// number of entries. Later calls return the count without reading a file again.
+// Loads the external-character table from "ndlgai.txt" on first use and returns the number of
+// entries: from directory (the library's, ending with a separator) when it holds the file,
+// else from the current directory, where older installations keep it. Later calls return
+// the count without reading a file again.
 int GAI_load(ConversionState& state, const std::string& directory = std::string());
 
 // Appends the external-character form of one field line to out: the tag as three digits and

@@ -157,10 +157,9 @@ int GAI_loadStream(ConversionState& state, std::FILE* file) {
 
 int GAI_load(ConversionState& state, const std::string& directory) {
   if (state.tableLoaded) return static_cast<int>(state.entries.size());
-  std::FILE* file = std::fopen(kExternalTableFileName, "r");
-  if (file == nullptr && !directory.empty()) {
-    file = std::fopen((directory + kExternalTableFileName).c_str(), "r");
-  }
+  std::FILE* file = nullptr;
+  if (!directory.empty()) file = std::fopen((directory + kExternalTableFileName).c_str(), "r");
+  if (file == nullptr) file = std::fopen(kExternalTableFileName, "r");
   int count = GAI_loadStream(state, file);  // a missing file leaves the table empty
   if (file != nullptr) std::fclose(file);
   return count;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/engine_host.h"
 #include "records/record_format.h"
 #include "records/record_state.h"
 
@@ -95,7 +96,7 @@ int REC_detectGeneration(const unsigned char* directory, unsigned count);
 // Relabels ISBN-13 values of the 010 line of a tagged record text in place: $A values
 // beginning with 978 or 979 get the code letter and the subfields are reordered
 // ($A, then letter, then $Z). When the reordering would change the line's length, the line
-// stays as it is, a "TAG変換エラー" box is shown and false is returned.
-bool applyIsbn13(char* text, char letter);
+// stays as it is, a "TAG変換エラー" box is shown through notifier and false is returned.
+bool applyIsbn13(char* text, char letter, Notifier& notifier);
 
 }  // namespace talvo

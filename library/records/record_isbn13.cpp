@@ -22,7 +22,7 @@ void appendSubfields(const std::string& content, char code, std::string& out) {
 
 }  // namespace
 
-bool applyIsbn13(char* text, char letter) {
+bool applyIsbn13(char* text, char letter, Notifier& notifier) {
   // Find the 010 line among the leading lines with tags below 010.
   char* line = text;
   while (*line != 0) {
@@ -56,7 +56,7 @@ bool applyIsbn13(char* text, char letter) {
   appendSubfields(copy, letter, reordered);
   if (letter != 'Z') appendSubfields(copy, 'Z', reordered);
   if (reordered.size() != contentLength) {
-    platform::messageBox(nullptr, "TAG変換エラー", "ISBN13", platform::kMbOk);
+    notifier.notify("TAG変換エラー", "ISBN13", platform::kMbOk);
     return false;
   }
   std::memcpy(contentStart, reordered.data(), reordered.size());

@@ -224,7 +224,7 @@ int recordData(RecordContext& ctx, int record, char* buffer) {
     choice.ndcEdition = ctx.search.ndcEdition;
     REC_convertRecord(state.intermediate.data(), buffer, TALVO_RECORD_TEXT_MAX, choice);
   }
-  if (result == 0 && ctx.config.isbn13 != 0) applyIsbn13(buffer, ctx.config.isbn13);
+  if (result == 0 && ctx.config.isbn13 != 0) applyIsbn13(buffer, ctx.config.isbn13, ctx.host);
   state.inverted = false;
   return result == 0 ? 1 : 0;
 }

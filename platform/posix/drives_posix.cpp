@@ -2,7 +2,6 @@
 #include "platform/drives.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <string>
 
 #include "platform/shared_file.h"
@@ -10,21 +9,6 @@
 namespace platform {
 
 namespace {
-
-struct Drive {
-  DriveType type = DriveType::NoRootDir;
-  std::string root;
-};
-
-struct DriveMap {
-  bool loaded = false;
-  Drive drives[26];
-};
-
-DriveMap& driveMap() {
-  static DriveMap map;
-  return map;
-}
 
 DriveType typeNamed(const std::string& name) {
   if (name == "cdrom") return DriveType::CdRom;
@@ -35,8 +19,9 @@ DriveType typeNamed(const std::string& name) {
   return DriveType::Unknown;
 }
 
-void parse(const std::string& text, DriveMap& map) {
-  for (Drive& d : map.drives) d = Drive();
+}  // namespace
+
+DriveMap::DriveMap(const std::string& text) {
   std::size_t pos = 0;
   while (pos <= text.size()) {
     std::size_t end = text.find(';', pos);
@@ -51,49 +36,35 @@ void parse(const std::string& text, DriveMap& map) {
     std::string dir = entry.substr(colon + 1);
     if (dir.empty()) continue;
     if (dir.back() != '/') dir += '/';
-    map.drives[letter - 'A'].type = typeNamed(entry.substr(eq + 1, colon - eq - 1));
-    map.drives[letter - 'A'].root = dir;
+    drives_[letter - 'A'].type = typeNamed(entry.substr(eq + 1, colon - eq - 1));
+    drives_[letter - 'A'].root = dir;
   }
-  map.loaded = true;
 }
 
-DriveMap& loadedMap() {
-  DriveMap& map = driveMap();
-  if (!map.loaded) {
-    const char* env = std::getenv("TALVO_DRIVES");
-    parse(env ? env : "", map);
-  }
-  return map;
-}
-
-const Drive* driveFor(char letter) {
+const DriveMap::Drive* DriveMap::driveFor(char letter) const {
   int upper = std::toupper(static_cast<unsigned char>(letter));
   if (upper < 'A' || upper > 'Z') return nullptr;
-  const Drive& d = loadedMap().drives[upper - 'A'];
+  const Drive& d = drives_[upper - 'A'];
   return d.root.empty() ? nullptr : &d;
 }
 
-}  // namespace
-
-unsigned long logicalDrives() {
+unsigned long DriveMap::logicalDrives() const {
   unsigned long mask = 0;
   for (int i = 0; i < 26; ++i)
-    if (!loadedMap().drives[i].root.empty()) mask |= 1ul << i;
+    if (!drives_[i].root.empty()) mask |= 1ul << i;
   return mask;
 }
 
-DriveType driveType(char letter) {
+DriveType DriveMap::driveType(char letter) const {
   const Drive* d = driveFor(letter);
   if (!d) return DriveType::NoRootDir;
   // A mapped directory that is gone behaves like a drive without a root.
   return directoryExists(d->root.c_str()) ? d->type : DriveType::NoRootDir;
 }
 
-std::string driveRoot(char letter) {
+std::string DriveMap::driveRoot(char letter) const {
   const Drive* d = driveFor(letter);
   return d ? d->root : std::string();
 }
-
-void setDriveMap(const std::string& map) { parse(map, driveMap()); }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <limits>
 
 #include "platform/error_mode.h"
@@ -9,11 +10,10 @@
 
 namespace platform {
 
+// The mode is the process's, as on Windows; instances on several threads may set it.
 unsigned setErrorMode(unsigned mode) {
-  static unsigned current = 0;
-  unsigned previous = current;
-  current = mode;
-  return previous;
+  static std::atomic<unsigned> current{0};
+  return current.exchange(mode);
 }
 
 std::FILE* openForReading(const char* path, bool shared) {

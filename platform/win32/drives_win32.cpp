@@ -1,4 +1,4 @@
-// Drive letters on Windows.
+// Drive letters on Windows: every map answers with the system's drives.
 #include "platform/drives.h"
 
 #include <windows.h>
@@ -7,21 +7,23 @@
 
 namespace platform {
 
-unsigned long logicalDrives() { return GetLogicalDrives(); }
+DriveMap::DriveMap(const std::string&) {}
 
-DriveType driveType(char letter) {
+const DriveMap::Drive* DriveMap::driveFor(char) const { return nullptr; }
+
+unsigned long DriveMap::logicalDrives() const { return GetLogicalDrives(); }
+
+DriveType DriveMap::driveType(char letter) const {
   int upper = std::toupper(static_cast<unsigned char>(letter));
   if (upper < 'A' || upper > 'Z') return DriveType::NoRootDir;
   char root[4] = {static_cast<char>(upper), ':', '\\', 0};
   return static_cast<DriveType>(GetDriveTypeA(root));
 }
 
-std::string driveRoot(char letter) {
+std::string DriveMap::driveRoot(char letter) const {
   int upper = std::toupper(static_cast<unsigned char>(letter));
   if (upper < 'A' || upper > 'Z' || !(GetLogicalDrives() & (1ul << (upper - 'A')))) return "";
   return std::string(1, static_cast<char>(upper)) + ":\\";
 }
-
-void setDriveMap(const std::string&) {}
 
 }  // namespace platform

@@ -78,24 +78,20 @@ TEST(RecordRewriteTest, PublisherListKeepsWhatFits) {
   EXPECT_EQ(state.publisherList.size(), 1000u);
 }
 
-class Isbn13Test : public ::testing::Test {
+class Isbn13Test : public ::testing::Test, public Notifier {
  protected:
-  void SetUp() override {
-    previous = platform::setMessageSink([this](const char* text, const char* caption, unsigned) {
-      boxes.push_back(std::string(caption) + "|" + text);
-      return platform::kIdOk;
-    });
+  int notify(const char* text, const char* caption, unsigned) override {
+    boxes.push_back(std::string(caption) + "|" + text);
+    return platform::kIdOk;
   }
-  void TearDown() override { platform::setMessageSink(previous); }
 
   std::string relabel(std::string text, char letter, bool expectedResult = true) {
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back(0);
-    EXPECT_EQ(applyIsbn13(buffer.data(), letter), expectedResult);
+    EXPECT_EQ(applyIsbn13(buffer.data(), letter, *this), expectedResult);
     return buffer.data();
   }
 
-  platform::MessageSink previous;
   std::vector<std::string> boxes;
 };
 

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <mutex>
+
 #include "frame/context.h"
 #include "frame/lifecycle.h"
 #include "frame/status_window.h"
@@ -90,9 +92,20 @@ void adjustSystemMenu(HWND window) {
   AppendMenuA(menu, MF_STRING, kInformationCommand, kInformationItemText);
 }
 
+
+// The window class belongs to the process: the first instance registers it, the last one
+// to go unregisters it. Instances may attach and detach on different threads.
+std::mutex classLock;
+int classUsers = 0;
+
 }  // namespace
 
 bool registerStatusWindowClass(Context& context) {
+  std::lock_guard<std::mutex> hold(classLock);
+  if (classUsers > 0) {
+    ++classUsers;
+    return true;
+  }
   WNDCLASSA windowClass{};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = statusWindowProcedure;
@@ -101,10 +114,16 @@ bool registerStatusWindowClass(Context& context) {
   windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   windowClass.lpszClassName = kStatusWindowClass;
-  return RegisterClassA(&windowClass) != 0;
+  if (RegisterClassA(&windowClass) == 0) return false;
+  classUsers = 1;
+  return true;
 }
 
-void unregisterStatusWindowClass(Context& context) { UnregisterClassA(kStatusWindowClass, moduleOf(context)); }
+void unregisterStatusWindowClass(Context& context) {
+  std::lock_guard<std::mutex> hold(classLock);
+  if (classUsers == 0) return;
+  if (--classUsers == 0) UnregisterClassA(kStatusWindowClass, moduleOf(context));
+}
 
 bool createStatusWindow(Context& context) {
   HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, kStatusWindowClass, kStatusWindowTitle,
