@@ -44,10 +44,6 @@ void openHeaderFiles(EngineContext& ctx, HeaderFiles& files, const std::string& 
   files.listFile = std::fopen((dataPath + kListFileSuffix).c_str(), "rb");
 }
 
-bool hasPrefix(const std::string& text, const char* prefix) {
-  return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
 // The granted database mask; without a web login every slot counts as granted.
 unsigned long effectiveMask(const EngineContext& ctx) {
   return ctx.host.grantedDatabaseMask();
@@ -242,7 +238,7 @@ bool identifyDataPath(EngineContext& ctx, const std::string& dataPath, unsigned 
   splitDataPath(dataPath, directory, name);
   std::FILE* file = std::fopen(dataPath.c_str(), "rb");
   if (file == nullptr) return false;
-  if (!hasPrefix(name, "TALVODV") && !hasPrefix(name, "TALVOCR") && name != "VTALVO") {
+  if (!identifiedByMainDataFile(name)) {
     std::fclose(file);
     file = std::fopen((dataPath.substr(0, nameStart) + kCatalogFileName).c_str(), "rb");
     if (file == nullptr) return false;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace talvo {
 namespace disc {
@@ -100,9 +101,23 @@ constexpr const char* kExtensionFileSuffix = ".EXT";  // required when any slot 
 constexpr const char* kExtensionPostingSuffix = ".EXZ";  // optional postings of extended slots
 constexpr const char* kTemporaryFilePrefix = "jd";
 
-// Kinds whose header sector is at position 0 of the main data file (prefix compare);
-// every other kind keeps its header in CATALOG beside the main data file.
-constexpr const char* kOwnHeaderPrefixes[] = {"TALVODV", "TALVOCR", "VTALVO"};
+// Where a kind's header sector lies. upperName is the upper-cased file name of the data path.
+// Opening a database reads it at position 0 of the main data file for names beginning with
+// TALVODV, TALVOCR or VTALVO, and from CATALOG beside it for every other name.
+constexpr bool headerInMainDataFile(std::string_view upperName) {
+  return upperName.substr(0, 7) == "TALVODV" || upperName.substr(0, 7) == "TALVOCR" ||
+         upperName.substr(0, 6) == "VTALVO";
+}
+// Discovery identifies a database by its own file for names beginning with TALVODV or
+// TALVOCR and for exactly VTALVO, and by CATALOG for every other name (a VTALVO2 is opened
+// from its own file but identified by CATALOG).
+constexpr bool identifiedByMainDataFile(std::string_view upperName) {
+  return upperName.substr(0, 7) == "TALVODV" || upperName.substr(0, 7) == "TALVOCR" || upperName == "VTALVO";
+}
+// The builder writes CATALOG whenever discovery or opening reads it.
+constexpr bool needsCatalogFile(std::string_view upperName) {
+  return !headerInMainDataFile(upperName) || !identifiedByMainDataFile(upperName);
+}
 // File names beginning with this get the alternative descriptor rows for slots 16-19.
 constexpr const char* kZarponePrefix = "ZARPONE";
 
@@ -255,6 +270,52 @@ constexpr IndexDescriptor kZarponeDescriptors[4] = {
 constexpr int kAlternativeSlotsLevel1 = 16;
 constexpr int kAlternativeSlotsLevel3 = 20;
 constexpr int kAlternativeSlotsLevel4 = 26;
+
+// First alternative slot (publisher; NDC + 1, NDL class + 2, year + 3) of an index layout
+// level; 0 = the standard slots.
+constexpr int alternativeSlotBase(int indexLevel) {
+  return indexLevel == 0   ? 0
+         : indexLevel == 1 ? kAlternativeSlotsLevel1
+         : indexLevel == 4 ? kAlternativeSlotsLevel4
+                           : kAlternativeSlotsLevel3;
+}
+constexpr int kAlternativeNdcOffset = 1;
+constexpr int kAlternativeNdlClassOffset = 2;
+constexpr int kAlternativeYearOffset = 3;
+
+// Record layout level from the slots that have a pointer (slotPresent(slot)): 1 if slot 16 or
+// 19, 3 if slot 20 or 23, 4 if slot 26 or 29 (the last rule that applies wins), else 0.
+template <class SlotPresent>
+constexpr int recordLevelFromSlots(SlotPresent slotPresent) {
+  int level = 0;
+  if (slotPresent(kSlotPublisherLevel1) || slotPresent(kSlotYearLevel1)) level = 1;
+  if (slotPresent(kSlotPublisherLevel3) || slotPresent(kSlotYearLevel3)) level = 3;
+  if (slotPresent(kSlotPublisherLevel4) || slotPresent(kSlotYearLevel4)) level = 4;
+  return level;
+}
+
+// What an index layout level switches on in the postings, and what it does to the record
+// layout level: level 1 gives four-digit years and raises the record level by one on a
+// standard database, material bits on a ZARPONE one; level 3 both; level 4 four-digit years.
+struct LevelSwitches {
+  bool fourDigitYears = false;
+  bool materialBits = false;
+  int recordLevelRaise = 0;
+};
+constexpr LevelSwitches levelSwitches(int indexLevel, bool zarpone) {
+  LevelSwitches s;
+  if (indexLevel == 1) {
+    s.fourDigitYears = !zarpone;
+    s.materialBits = zarpone;
+    s.recordLevelRaise = zarpone ? 0 : 1;
+  } else if (indexLevel == 3) {
+    s.fourDigitYears = true;
+    s.materialBits = true;
+  } else if (indexLevel == 4) {
+    s.fourDigitYears = true;
+  }
+  return s;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Upper index levels: fixed entries of W key bytes + 3-byte block pointer, never straddling a

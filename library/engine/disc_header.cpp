@@ -11,10 +11,6 @@ using namespace disc;
 
 namespace {
 
-bool startsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
 // A header pointer: clears the extension bit, reports it, and returns the decoded position.
 DiscPosition flaggedPointer(const unsigned char* bytes, bool& extended) {
   unsigned char pointer[3] = {bytes[0], bytes[1], bytes[2]};
@@ -45,15 +41,6 @@ void clearStarts(IndexDescriptor (&descriptors)[kIndexSlotCount]) {
     row.start = 0;
     row.inExtension = 0;
   }
-}
-
-// Record layout level from the slots that have a pointer; the last rule that applies wins.
-int recordLevelFromSlots(const IndexDescriptor (&descriptors)[kIndexSlotCount]) {
-  int level = 0;
-  if (descriptors[16].start != 0 || descriptors[19].start != 0) level = 1;
-  if (descriptors[20].start != 0 || descriptors[23].start != 0) level = 3;
-  if (descriptors[26].start != 0 || descriptors[29].start != 0) level = 4;
-  return level;
 }
 
 // Length of area[0..end) without a lead byte left dangling at its end (the area was cut inside
@@ -90,11 +77,7 @@ std::string areaText(const unsigned char* area, int size) {
 
 }  // namespace
 
-bool kindHasOwnHeader(const std::string& upperFileName) {
-  for (const char* prefix : kOwnHeaderPrefixes)
-    if (startsWith(upperFileName, prefix)) return true;
-  return false;
-}
+bool kindHasOwnHeader(const std::string& upperFileName) { return headerInMainDataFile(upperFileName); }
 
 std::size_t dataPathNameStart(const std::string& dataPath) {
   std::size_t nameStart = std::string::npos;
@@ -189,27 +172,12 @@ void decodeHeader(const unsigned char* sector, bool zarpone, DiscHeader& header,
   const auto* name = reinterpret_cast<const char*>(sector + kLastChoiceNameOffset);
   header.lastChoiceName.assign(name, strnlen(name, kLastChoiceNameSize));
 
-  header.recordLayoutLevel = recordLevelFromSlots(descriptors);
+  header.recordLayoutLevel = recordLevelFromSlots([&](int slot) { return descriptors[slot].start != 0; });
   header.indexLayoutLevel = header.layoutLevelByte != 0 ? header.layoutLevelByte : header.recordLayoutLevel;
-  switch (header.indexLayoutLevel) {
-    case 1:
-      if (zarpone) {
-        header.materialBits = true;
-      } else {
-        header.fourDigitYears = true;
-        header.recordLayoutLevel += 1;
-      }
-      break;
-    case 3:
-      header.fourDigitYears = true;
-      header.materialBits = true;
-      break;
-    case 4:
-      header.fourDigitYears = true;
-      break;
-    default:
-      break;
-  }
+  const LevelSwitches switches = levelSwitches(header.indexLayoutLevel, zarpone);
+  header.fourDigitYears = switches.fourDigitYears;
+  header.materialBits = switches.materialBits;
+  header.recordLayoutLevel += switches.recordLevelRaise;
 }
 
 std::string headerDisplayName(const unsigned char* sector) {

@@ -61,11 +61,8 @@ int itemSlot(const OpenDisc& disc, int item) {
   const int level = disc.header.indexLayoutLevel;
   const bool alternative = item == 3 || item == 4 || item == 5 || item == 11;
   if (alternative && level != 0) {
-    const int offset = item == 11 ? 3 : item - 3;
-    const int base = level == 1 ? kAlternativeSlotsLevel1
-                   : level == 4 ? kAlternativeSlotsLevel4
-                                : kAlternativeSlotsLevel3;
-    return base + offset;
+    const int offset = item == 11 ? kAlternativeYearOffset : item - 3;
+    return alternativeSlotBase(level) + offset;
   }
   if (item == 8) {
     if (level == 4) return kSlotAgencyLevel4;

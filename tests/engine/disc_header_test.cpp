@@ -271,4 +271,22 @@ TEST(DiscHeader, DataPathSplitsAtTheLastSeparatorAndUpperCasesTheName) {
   EXPECT_FALSE(kindHasOwnHeader("PELKO"));
 }
 
+TEST(DiscHeader, KindsSayWhereTheHeaderIsReadAndWhereDiscoveryLooks) {
+  // Opening compares prefixes, discovery takes VTALVO only exactly: a VTALVO2 is identified
+  // by CATALOG but opened from its own file, so the builder writes both.
+  const struct {
+    const char* name;
+    bool headerInMainFile, identifiedByMainFile, catalog;
+  } cases[] = {
+      {"TALVODV", true, true, false}, {"TALVODV2", true, true, false}, {"TALVOCR9", true, true, false},
+      {"VTALVO", true, true, false},  {"VTALVO2", true, false, true},  {"TALVO", false, false, true},
+      {"TALVOD", false, false, true}, {"PELKO", false, false, true},   {"ZARPONE1", false, false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(headerInMainDataFile(c.name), c.headerInMainFile) << c.name;
+    EXPECT_EQ(identifiedByMainDataFile(c.name), c.identifiedByMainFile) << c.name;
+    EXPECT_EQ(needsCatalogFile(c.name), c.catalog) << c.name;
+  }
+}
+
 }  // namespace

@@ -64,7 +64,7 @@ struct LayoutSwitches {
   bool extendedTable = false;  // slot 24 and the table at b + 96 are written
   bool layoutB = true;
   bool inverted = true;
-  bool ownHeader = true;  // header at position 0 of the main data file (else CATALOG)
+  bool catalogFile = false;  // CATALOG written (discovery or opening reads it)
   int publisherSlot = 3, ndcSlot = 4, ndlClassSlot = 5, yearSlot = 11, agencySlot = 8;
 };
 

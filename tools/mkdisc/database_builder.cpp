@@ -44,10 +44,10 @@ std::string joinPath(const std::string& directory, const std::string& name) {
   return endsWithSeparator ? directory + name : directory + "/" + name;
 }
 
+// The record layout level readers derive: the level's slots are always written.
 int derivedRecordLevel(const BuildOptions& options, bool zarpone) {
-  int level = options.level == 1 ? 1 : options.level == 3 ? 3 : options.level == 4 ? 4 : 0;
-  if (options.level == 1 && !zarpone) ++level;  // level 1 on a standard database reads one higher
-  return level;
+  const int level = options.level == 1 || options.level == 3 || options.level == 4 ? options.level : 0;
+  return level + disc::levelSwitches(level, zarpone).recordLevelRaise;
 }
 
 }  // namespace
@@ -56,22 +56,18 @@ LayoutSwitches layoutSwitchesFor(const BuildOptions& options) {
   LayoutSwitches s;
   const std::string kind = upperCase(options.kind);
   s.zarpone = startsWith(kind, disc::kZarponePrefix);
-  s.ownHeader = startsWith(kind, "TALVODV") || startsWith(kind, "TALVOCR") || startsWith(kind, "VTALVO");
-  switch (options.level) {
-    case 1: s.fourDigitYears = !s.zarpone; s.materialBits = s.zarpone; break;
-    case 3: s.fourDigitYears = true; s.materialBits = true; break;
-    case 4: s.fourDigitYears = true; s.materialBits = false; break;
-    default: s.fourDigitYears = false; s.materialBits = false; break;
-  }
+  s.catalogFile = disc::needsCatalogFile(kind);
+  const disc::LevelSwitches level = disc::levelSwitches(options.level, s.zarpone);
+  s.fourDigitYears = level.fourDigitYears;
+  s.materialBits = level.materialBits;
   s.extendedTable = options.keywords || options.level == 4 || options.standardNumberWidth == 10;
   const auto layout = talvo::record_format::layoutFor(options.formatLetter, derivedRecordLevel(options, s.zarpone));
   s.layoutB = layout == talvo::record_format::Layout::B;
   s.inverted = talvo::record_format::invertedFor(options.formatLetter);
-  const int base = options.level == 1 ? 16 : options.level == 3 ? 20 : options.level == 4 ? 26 : 0;
-  if (base) {
+  if (const int base = disc::alternativeSlotBase(options.level)) {
     s.publisherSlot = base;
-    s.ndcSlot = base + 1;
-    s.yearSlot = base + 3;
+    s.ndcSlot = base + disc::kAlternativeNdcOffset;
+    s.yearSlot = base + disc::kAlternativeYearOffset;
   }
   // NDC and NDL class share one index (one header pointer for both slots).
   s.ndlClassSlot = s.ndcSlot;
@@ -592,11 +588,7 @@ class DatabaseBuild {
     main_->padToBlock();
     const std::string sector = encodeHeader(options_, switches_, header_);
     main_->patch(0, sector.data(), sector.size());
-    // Discovery identifies every kind but TALVODV..., TALVOCR... and exactly VTALVO by the
-    // CATALOG file, while the header is read from the main data file for every VTALVO...
-    // kind: a kind such as VTALVO2 needs both.
-    const std::string kind = upperCase(options_.kind);
-    if (!switches_.ownHeader || (startsWith(kind, "VTALVO") && kind != "VTALVO")) {
+    if (switches_.catalogFile) {
       OutputFile* catalog = files_.create(joinPath(options_.outputDirectory, disc::kCatalogFileName), error_);
       if (!catalog) return false;
       catalog->write(sector);

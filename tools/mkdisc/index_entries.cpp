@@ -59,13 +59,11 @@ IndexPlan planIndexes(const BuildOptions& options, const LayoutSwitches& switche
     plan.upperLevels[slot] = true;
   };
   for (int slot : {0, 1, 2, 6, 7, 9, 10}) use(slot);
-  switch (options.level) {
-    case 0: for (int slot : {3, 4, 5, 8, 11}) use(slot); break;
-    case 1: for (int slot : {16, 17, 18, 19, 8}) use(slot); break;
-    case 3: for (int slot : {20, 21, 22, 23, 8}) use(slot); break;
-    case 4: for (int slot : {26, 27, 28, 29, 30}) use(slot); break;
-    default: break;
-  }
+  // The level's publisher, classification (NDC and NDL class share one pointer), year and
+  // agency slots.
+  for (int slot : {switches.publisherSlot, switches.ndcSlot, disc::sharedPointerPartner(switches.ndcSlot),
+                   switches.yearSlot, switches.agencySlot})
+    use(slot);
   if (switches.extendedTable) {
     use(disc::kSlotKeywords);
     if (options.level != 4 && options.datedAgency) use(disc::kSlotAgencyDated);
