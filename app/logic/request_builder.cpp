@@ -11,25 +11,25 @@ namespace {
 
 // Request fields written here.
 enum RequestField {
-  kFieldMode = 0,
-  kFieldTitle = 1,
-  kFieldAuthor = 2,
-  kFieldSubject = 3,
-  kFieldPublisher = 4,
-  kFieldNdc = 5,
-  kFieldNdlClass = 6,
-  kFieldIsbn = 7,
-  kFieldJpNumber = 8,
-  kFieldAgencyCode = 9,
-  kFieldCardNumber = 10,
-  kFieldCallNumber = 11,
-  kFieldYears = 12,
-  kFieldKeywords = 13,
-  kFieldStandardNumber = 14,
-  kFieldMaterials = 15,
-  kFieldTextLanguage = 16,
-  kFieldOriginalLanguage = 17,
-  kFieldAudience = 18,
+  kFieldMode = TALVO_REQUEST_MODE,
+  kFieldTitle = TALVO_REQUEST_TITLE,
+  kFieldAuthor = TALVO_REQUEST_AUTHOR,
+  kFieldSubject = TALVO_REQUEST_SUBJECT,
+  kFieldPublisher = TALVO_REQUEST_PUBLISHER,
+  kFieldNdc = TALVO_REQUEST_NDC,
+  kFieldNdlClass = TALVO_REQUEST_NDL_CLASS,
+  kFieldIsbn = TALVO_REQUEST_ISBN,
+  kFieldJpNumber = TALVO_REQUEST_JP_NUMBER,
+  kFieldAgencyCode = TALVO_REQUEST_AGENCY,
+  kFieldCardNumber = TALVO_REQUEST_CARD_NUMBER,
+  kFieldCallNumber = TALVO_REQUEST_CALL_NUMBER,
+  kFieldYears = TALVO_REQUEST_YEARS,
+  kFieldKeywords = TALVO_REQUEST_KEYWORDS,
+  kFieldStandardNumber = TALVO_REQUEST_STANDARD_NUMBER,
+  kFieldMaterials = TALVO_REQUEST_MATERIALS,
+  kFieldTextLanguage = TALVO_REQUEST_TEXT_LANGUAGE,
+  kFieldOriginalLanguage = TALVO_REQUEST_ORIGINAL_LANGUAGE,
+  kFieldAudience = TALVO_REQUEST_AUDIENCE,
 };
 
 constexpr int kFieldLimitDefault = 0;  // CSV_puts: 1,024 bytes
@@ -292,7 +292,7 @@ const char* standardNumberPrefix(int kind) {
 
 RequestOutcome buildSearchRequest(const SearchScreenItems& items, const CsvWriters& csv) {
   RequestWriter writer(csv);
-  writer.number(kFieldMode, items.orMode ? 1 : 0);
+  writer.number(kFieldMode, items.orMode ? TALVO_MODE_OR : TALVO_MODE_AND);
   if (items.extendedItems) writeExtendedChoices(items, writer);
   if (!writeItems(items, writer)) return refused(RequestCheck::years, kYearMessage, -1, writer);
   writeStandardNumber(items, writer);

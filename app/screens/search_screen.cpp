@@ -240,13 +240,13 @@ void runSearch(HWND dialog) {
 
   std::vector<char> request(kSearchRequestMax, 0);
   std::snprintf(request.data(), request.size(), "%s", outcome.request.c_str());
-  app.api.CSV_putl(request.data(), 20, static_cast<long>(reinterpret_cast<INT_PTR>(informationTextControl())));
+  app.api.CSV_putl(request.data(), TALVO_REQUEST_PROGRESS, static_cast<long>(reinterpret_cast<INT_PTR>(informationTextControl())));
   long hits = app.api.TL_Search(request.data());
   SetCursor(previous);
 
   if (hits < 0) {
     showInformation(dialog, "", false);
-    if (hits == -100) {
+    if (hits == TALVO_SEARCH_CANCELLED) {
       MessageBoxA(dialog, "検索を中止しました。", kAppCaption, MB_OK);
     } else {
       MessageBoxA(dialog, "検索キーの指定に誤りがあります", nullptr, MB_OK);

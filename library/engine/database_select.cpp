@@ -38,7 +38,7 @@ int selectDisc(EngineContext& ctx, const std::string& location) {
     char text[600];
     std::snprintf(text, sizeof text, kOpenErrorFormat, location.c_str());
     showSelectionMessage(ctx, text);
-    return -2;
+    return TALVO_CHANGECD_OPEN_FAILED;
   }
   closeFile(db.selectedListFile);
   db.selectedListFile = std::fopen((location + kListFileSuffix).c_str(), "rb");
@@ -65,13 +65,13 @@ int selectDatabase(EngineContext& ctx, int number) {
     std::snprintf(text, sizeof text, kRangeErrorFormat, static_cast<long>(count),
                   static_cast<unsigned long>(wanted));
     showSelectionMessage(ctx, text);
-    return -1;
+    return TALVO_CHANGECD_OUT_OF_RANGE;
   }
   // The cross-database entry searches through the DVD entry's files.
   const int entryNumber = (wanted == db.roles.cross && db.roles.dvd != 0) ? db.roles.dvd : wanted;
   const DatabaseEntry& entry = db.table[static_cast<std::size_t>(entryNumber - 1)];
   if (entryNumber > db.webEntryCount) {
-    if (entry.location.empty()) return -3;
+    if (entry.location.empty()) return TALVO_CHANGECD_NO_LOCATION;
     const int opened = selectDisc(ctx, entry.location);
     if (opened != 0) return opened;
   } else {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "talvo.h"
+
 namespace talvo {
 
 struct EngineContext;
@@ -14,7 +16,7 @@ constexpr const char* kSelectionCaption = "TALVO.DLL";
 constexpr const char* kRangeErrorFormat = "CD No 範囲指定エラー\n  CD Count : %ld\n  CD No    : %08lx\n";
 constexpr const char* kOpenErrorFormat = "CD 検索初期化エラー\n  [%s] \n";
 // The "query" argument of TL_ChangeCd.
-constexpr int kQueryExtendedItems = 0xFFFF;
+constexpr int kQueryExtendedItems = TALVO_CHANGECD_QUERY;
 
 // TL_Open: builds the table, prepares the search engine, loads the field table and opens the
 // NDC table. list receives the display-name list (at most listSize bytes). Returns the count,

@@ -11,13 +11,14 @@
 #include "engine/search_run.h"
 #include "engine/engine_context.h"
 #include "shared/csv_codec.h"
+#include "talvo.h"
 
 namespace talvo {
 
 namespace {
 
-constexpr int kProgressField = 20;
-constexpr int kNdcEditionField = 23;
+constexpr int kProgressField = TALVO_REQUEST_PROGRESS;
+constexpr int kNdcEditionField = TALVO_REQUEST_NDC_EDITION;
 
 void saveResult(SearchState& search) {
   SavedResult& saved = search.saved;
@@ -137,8 +138,8 @@ int crossSearch(EngineContext& ctx, const char* requestText) {
 
 int searchCommand(EngineContext& ctx, const char* requestText) {
   DatabaseState& db = ctx.databases;
-  if (db.current < 1) return -1;
-  if (requestText == nullptr) return -2;
+  if (db.current < 1) return TALVO_SEARCH_FAILED;
+  if (requestText == nullptr) return TALVO_SEARCH_NULL_REQUEST;
   SearchState& search = ctx.search;
   discardSaved(search);
   if (csvGetl(requestText, 0) == kModeKeepPrevious) saveResult(search);

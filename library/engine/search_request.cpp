@@ -7,6 +7,7 @@
 #include "engine/variant_table.h"
 #include "shared/csv_codec.h"
 #include "shared/cp932.h"
+#include "talvo.h"
 
 namespace talvo {
 
@@ -60,7 +61,9 @@ std::string headingWords(const std::string& text) {
 
 }  // namespace
 
-int requestField(int item) { return item < kRequestDateYears ? item + 1 : item + 3; }
+int requestField(int item) {
+  return item < kRequestDateYears ? TALVO_REQUEST_TITLE + item : TALVO_REQUEST_DATE_YEARS + (item - kRequestDateYears);
+}
 
 void parseSearchRequest(const char* requestText, LookupForm form, const VariantTable* variants,
                         SearchRequest& request) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "talvo.h"
+
 namespace talvo {
 
 struct VariantTable;
@@ -24,9 +26,9 @@ enum RequestItem : int {
 };
 
 // Combination modes of field 0.
-constexpr int kModeAnd = 0;
-constexpr int kModeOr = 1;
-constexpr int kModeKeepPrevious = -1;
+constexpr int kModeAnd = TALVO_MODE_AND;
+constexpr int kModeOr = TALVO_MODE_OR;
+constexpr int kModeKeepPrevious = TALVO_MODE_AND_KEEP_PREVIOUS;
 
 struct SearchRequest {
   int mode = kModeAnd;

@@ -33,6 +33,54 @@
  * would not fit are left out. */
 #define TALVO_NDC_ANSWER_MAX 4096
 
+/* Fields of the TL_Search request line (CSV, numbered from 0). Field 10 is read but never
+ * written by the application; field 19 is unused. */
+#define TALVO_REQUEST_MODE 0 /* TALVO_MODE_... */
+#define TALVO_REQUEST_TITLE 1
+#define TALVO_REQUEST_AUTHOR 2
+#define TALVO_REQUEST_SUBJECT 3
+#define TALVO_REQUEST_PUBLISHER 4
+#define TALVO_REQUEST_NDC 5
+#define TALVO_REQUEST_NDL_CLASS 6
+#define TALVO_REQUEST_ISBN 7
+#define TALVO_REQUEST_JP_NUMBER 8
+#define TALVO_REQUEST_AGENCY 9
+#define TALVO_REQUEST_CARD_NUMBER 10
+#define TALVO_REQUEST_CALL_NUMBER 11
+#define TALVO_REQUEST_YEARS 12
+#define TALVO_REQUEST_KEYWORDS 13
+#define TALVO_REQUEST_STANDARD_NUMBER 14
+#define TALVO_REQUEST_MATERIALS 15
+#define TALVO_REQUEST_TEXT_LANGUAGE 16
+#define TALVO_REQUEST_ORIGINAL_LANGUAGE 17
+#define TALVO_REQUEST_AUDIENCE 18
+#define TALVO_REQUEST_PROGRESS 20 /* window handle of the progress text, decimal */
+#define TALVO_REQUEST_DATE_YEARS 21
+#define TALVO_REQUEST_DATE_MASK 22
+#define TALVO_REQUEST_NDC_EDITION 23
+
+/* Values of the mode field. */
+#define TALVO_MODE_AND 0
+#define TALVO_MODE_OR 1
+#define TALVO_MODE_AND_KEEP_PREVIOUS (-1) /* AND, keeping the previous hits when none match */
+
+/* Results of TL_Search besides the hit count (> 0) and 0 (no hit). */
+#define TALVO_SEARCH_FAILED (-1)       /* no database selected, or no searchable item */
+#define TALVO_SEARCH_NULL_REQUEST (-2)
+#define TALVO_SEARCH_WEB_FAILED (-3)
+#define TALVO_SEARCH_CANCELLED (-100)  /* the user stopped a large web result */
+
+/* TL_ChangeCd: the query number, and the failures besides the selected number. */
+#define TALVO_CHANGECD_QUERY 0xFFFF        /* returns the extended-items flag instead */
+#define TALVO_CHANGECD_NO_TABLE 0          /* no table, or the failed state */
+#define TALVO_CHANGECD_OUT_OF_RANGE (-1)
+#define TALVO_CHANGECD_OPEN_FAILED (-2)
+#define TALVO_CHANGECD_NO_LOCATION (-3)
+
+/* TL_List failures (low 16 bits; otherwise the number of lines). */
+#define TALVO_LIST_NULL_ARGUMENT 0xFFFE
+#define TALVO_LIST_OUTPUT_FAILED 0xFFFD
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -2,12 +2,13 @@
 #pragma once
 
 #include "records/record_context.h"
+#include "talvo.h"
 
 namespace talvo {
 
 // Results of resultList besides the line count (the application reads the low 16 bits).
-constexpr int kListNullArgument = 0xFFFE;
-constexpr int kListOutputFailed = 0xFFFD;
+constexpr int kListNullArgument = TALVO_LIST_NULL_ARGUMENT;
+constexpr int kListOutputFailed = TALVO_LIST_OUTPUT_FAILED;
 constexpr int kListFileWriteFailed = -3;  // list-file branch; low 16 bits are 0xFFFD too
 
 // TL_List: request "first,count[,file]". Without a file the lines are written one after

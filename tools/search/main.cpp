@@ -64,10 +64,23 @@ struct ItemOption {
   int field;
 };
 const ItemOption kItems[] = {
-    {"--title", 1},   {"--author", 2},      {"--subject", 3},    {"--publisher", 4},   {"--ndc", 5},
-    {"--ndl-class", 6}, {"--isbn", 7},      {"--jp", 8},         {"--agency", 9},      {"--call-number", 11},
-    {"--years", 12},  {"--keywords", 13},   {"--std-number", 14}, {"--material", 15},  {"--lang", 16},
-    {"--orig-lang", 17}, {"--audience", 18},
+    {"--title", TALVO_REQUEST_TITLE},
+    {"--author", TALVO_REQUEST_AUTHOR},
+    {"--subject", TALVO_REQUEST_SUBJECT},
+    {"--publisher", TALVO_REQUEST_PUBLISHER},
+    {"--ndc", TALVO_REQUEST_NDC},
+    {"--ndl-class", TALVO_REQUEST_NDL_CLASS},
+    {"--isbn", TALVO_REQUEST_ISBN},
+    {"--jp", TALVO_REQUEST_JP_NUMBER},
+    {"--agency", TALVO_REQUEST_AGENCY},
+    {"--call-number", TALVO_REQUEST_CALL_NUMBER},
+    {"--years", TALVO_REQUEST_YEARS},
+    {"--keywords", TALVO_REQUEST_KEYWORDS},
+    {"--std-number", TALVO_REQUEST_STANDARD_NUMBER},
+    {"--material", TALVO_REQUEST_MATERIALS},
+    {"--lang", TALVO_REQUEST_TEXT_LANGUAGE},
+    {"--orig-lang", TALVO_REQUEST_ORIGINAL_LANGUAGE},
+    {"--audience", TALVO_REQUEST_AUDIENCE},
 };
 
 struct Options {
@@ -93,11 +106,11 @@ void print(const std::string& text) {
 
 // Item texts as the library reads them: years "FROM TO", keywords joined by '*'.
 std::string itemText(int field, std::string value) {
-  if (field == 12) {
+  if (field == TALVO_REQUEST_YEARS) {
     const std::size_t dash = value.find('-');
     if (dash != std::string::npos) value[dash] = ' ';
   }
-  if (field == 13)
+  if (field == TALVO_REQUEST_KEYWORDS)
     for (char& c : value)
       if (c == ' ') c = '*';
   return value;
@@ -199,7 +212,7 @@ void listDatabases(const char* list) {
 std::string searchRequest(const Options& options) {
   std::vector<char> line(TALVO_CSV_FIELD_MAX * 24);
   line[0] = 0;
-  CSV_putl(line.data(), 0, options.orMode ? 1 : 0);
+  CSV_putl(line.data(), TALVO_REQUEST_MODE, options.orMode ? TALVO_MODE_OR : TALVO_MODE_AND);
   for (const auto& [index, value] : options.items) CSV_puts(line.data(), index, value.c_str(), 0, 0);
   return line.data();
 }
