@@ -9,10 +9,10 @@ namespace talvo {
 
 namespace {
 
-constexpr int kDigitBits = 11;
+constexpr int kDigitBits = 8;  // 256 buckets stay in the first-level cache while values scatter
 constexpr std::uint32_t kDigitValues = 1u << kDigitBits;
 constexpr std::uint32_t kSignBit = 0x80000000u;
-constexpr int kSmallSort = 256;  // below this the standard sort is quicker than three passes
+constexpr int kSmallSort = 256;  // below this the standard sort is quicker than four passes
 constexpr int kMergedRunsMax = 4;  // up to this many ascending runs are merged (two passes), more radix-sorted
 
 int capacityOf(const HitList& list) { return std::min<int>(list.capacity, static_cast<int>(list.entries.size())); }

@@ -51,7 +51,7 @@ int hitFinish(HitList& list, HitMode mode, int count);
 
 // Sorts ascending and removes repeated values; returns the new count. Values in a few
 // ascending runs (a prefix search's postings) are merged run by run, others radix-sorted
-// (three passes over 11-bit digits).
+// (four passes over bytes).
 int sortUnique(std::int32_t* values, int count);
 
 }  // namespace talvo
