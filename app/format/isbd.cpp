@@ -14,31 +14,13 @@ void punctuated(std::string& text, const char* punctuation, std::string_view val
   text.append(value);
 }
 
-std::vector<Subfield> lineSubfields(std::string_view content) {
-  std::vector<Subfield> subfields;
-  splitSubfields(content, subfields);
-  return subfields;
-}
-
-std::string_view first(const std::vector<Subfield>& subfields, char code) {
-  for (const Subfield& subfield : subfields)
-    if (subfield.code == code) return subfield.value;
-  return {};
-}
-
-bool has(const std::vector<Subfield>& subfields, char code) {
-  for (const Subfield& subfield : subfields)
-    if (subfield.code == code) return true;
-  return false;
-}
-
 std::string titles(const RecordView& record, int tag, const std::string& separator) {
   std::string out;
   bool anyTitle = false;
   for (const RecordView::Line& line : record.lines()) {
     if (line.tag < tag || line.tag > tag + 8) continue;
-    std::vector<Subfield> subfields = lineSubfields(line.content);
-    if (!has(subfields, 'A')) continue;
+    std::vector<Subfield> subfields = subfieldsOf(line.content);
+    if (!hasCode(subfields, 'A')) continue;
     if (!anyTitle) {
       std::string_view volume = tag == 291 ? record.firstValue(251, 'D') : std::string_view();
       if (!volume.empty()) {
@@ -48,9 +30,9 @@ std::string titles(const RecordView& record, int tag, const std::string& separat
     } else {
       out.append(separator);
     }
-    std::string title(first(subfields, 'A'));
+    std::string title(firstOf(subfields, 'A'));
     if (tag == 251) {
-      punctuated(title, " ", first(subfields, 'W'));
+      punctuated(title, " ", firstOf(subfields, 'W'));
       if (!anyTitle) punctuated(title, " = ", record.firstValue(261, 'A'));
     }
     int responsibilities = 0;
@@ -71,16 +53,6 @@ std::string titles(const RecordView& record, int tag, const std::string& separat
     anyTitle = true;
   }
   return out;
-}
-
-// Groups of a field that begin at each $A (subfields before the first $A form a group too).
-std::vector<std::vector<Subfield>> groupsAtA(const std::vector<Subfield>& subfields) {
-  std::vector<std::vector<Subfield>> groups;
-  for (const Subfield& subfield : subfields) {
-    if (groups.empty() || subfield.code == 'A') groups.emplace_back();
-    groups.back().push_back(subfield);
-  }
-  return groups;
 }
 
 std::string groupedArea(const RecordView& record, int tag, const std::string& separator) {
@@ -105,23 +77,23 @@ std::string groupedArea(const RecordView& record, int tag, const std::string& se
 }
 
 std::string seriesStatement(const std::vector<Subfield>& subfields, bool newSeries) {
-  std::string text(first(subfields, 'A'));
+  std::string text(firstOf(subfields, 'A'));
   if (newSeries) {
-    punctuated(text, " : ", first(subfields, 'B'));
+    punctuated(text, " : ", firstOf(subfields, 'B'));
     int responsibilities = 0;
     for (const Subfield& subfield : subfields)
       if (subfield.code == 'F') punctuated(text, responsibilities++ == 0 ? " / " : " ; ", subfield.value);
-    punctuated(text, ", ISSN ", first(subfields, 'X'));
-    punctuated(text, " ; ", first(subfields, 'D'));
-    if (!first(subfields, 'S').empty()) {
-      punctuated(text, ". ", first(subfields, 'S'));
-      punctuated(text, " ; ", first(subfields, 'T'));
+    punctuated(text, ", ISSN ", firstOf(subfields, 'X'));
+    punctuated(text, " ; ", firstOf(subfields, 'D'));
+    if (!firstOf(subfields, 'S').empty()) {
+      punctuated(text, ". ", firstOf(subfields, 'S'));
+      punctuated(text, " ; ", firstOf(subfields, 'T'));
     }
   } else {
-    punctuated(text, " ; ", first(subfields, 'B'));
-    if (!first(subfields, 'D').empty()) {
-      punctuated(text, ". ", first(subfields, 'D'));
-      punctuated(text, " ; ", first(subfields, 'F'));
+    punctuated(text, " ; ", firstOf(subfields, 'B'));
+    if (!firstOf(subfields, 'D').empty()) {
+      punctuated(text, ". ", firstOf(subfields, 'D'));
+      punctuated(text, " ; ", firstOf(subfields, 'F'));
     }
   }
   return text.empty() ? text : "(" + text + ")";
@@ -133,8 +105,8 @@ std::string series(const RecordView& record, int tag) {
   int last = tag == 281 ? 283 : 280;
   for (const RecordView::Line& line : record.lines()) {
     if (line.tag < tag || line.tag > last) continue;
-    std::vector<Subfield> subfields = lineSubfields(line.content);
-    if (tag == 281 && !has(subfields, 'A')) continue;
+    std::vector<Subfield> subfields = subfieldsOf(line.content);
+    if (tag == 281 && !hasCode(subfields, 'A')) continue;
     std::string statement = seriesStatement(subfields, tag == 281);
     if (statement.empty()) continue;
     if (!out.empty()) out.push_back(' ');

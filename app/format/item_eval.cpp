@@ -6,15 +6,13 @@
 #include "app/format/line_layout.h"
 #include "app/format/render_items.h"
 #include "app/format/template_fields.h"
+
+#include "app/format/record_view.h"
 #include "shared/cp932.h"
 
 namespace app {
 
 namespace {
-
-std::size_t charSize(std::string_view text, std::size_t at) {
-  return cp932::isLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
-}
 
 bool startsWith(std::string_view text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
@@ -40,7 +38,7 @@ std::string marker(const char* format, int column) {
 std::string escapeBackslashes(std::string_view value) {
   std::string out;
   for (std::size_t at = 0; at < value.size();) {
-    std::size_t size = charSize(value, at);
+    std::size_t size = characterAt(value, at);
     if (size == 1 && value[at] == '\\') out.push_back('\\');
     out.append(value.substr(at, size));
     at += size;
@@ -82,7 +80,7 @@ std::string expandMacros(const ItemContext& context, std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     char c = text[at];
     if (c == '\\' && at + 1 < text.size()) {
-      std::size_t size = 1 + charSize(text, at + 1);
+      std::size_t size = 1 + characterAt(text, at + 1);
       out.append(text.substr(at, size));
       at += size;
       continue;
@@ -94,7 +92,7 @@ std::string expandMacros(const ItemContext& context, std::string_view text) {
       at = end;
       continue;
     }
-    std::size_t size = charSize(text, at);
+    std::size_t size = characterAt(text, at);
     out.append(text.substr(at, size));
     at += size;
   }
@@ -183,7 +181,7 @@ ItemOptions parseItemOptions(std::string_view field) {
       if (c == '(') ++depth;
       if (c == ')' && depth > 0) --depth;
       if (c == '/' && depth == 0) break;
-      end += charSize(field, end);
+      end += characterAt(field, end);
     }
     std::string_view entry = field.substr(at, end - at);
     at = end + 1;
@@ -226,7 +224,7 @@ std::string applyEdits(const ItemOptions& options, std::string value) {
         at += edit.first.size();
         continue;
       }
-      std::size_t size = charSize(value, at);
+      std::size_t size = characterAt(value, at);
       out.append(value, at, size);
       at += size;
     }

@@ -54,11 +54,7 @@ std::vector<Subfield> RecordView::subfields(int tag) const {
   return out;
 }
 
-std::string_view RecordView::firstValue(int tag, char code) const {
-  for (const Subfield& subfield : subfields(tag))
-    if (subfield.code == code) return subfield.value;
-  return {};
-}
+std::string_view RecordView::firstValue(int tag, char code) const { return firstOf(subfields(tag), code); }
 
 void splitSubfields(std::string_view content, std::vector<Subfield>& out) {
   std::size_t i = 0;
@@ -88,6 +84,33 @@ void splitSubfields(std::string_view content, std::vector<Subfield>& out) {
     current.value = content.substr(valueStart < content.size() ? valueStart : content.size());
     out.push_back(current);
   }
+}
+
+std::vector<Subfield> subfieldsOf(std::string_view content) {
+  std::vector<Subfield> subfields;
+  splitSubfields(content, subfields);
+  return subfields;
+}
+
+std::string_view firstOf(const std::vector<Subfield>& subfields, char code) {
+  for (const Subfield& subfield : subfields)
+    if (subfield.code == code) return subfield.value;
+  return {};
+}
+
+bool hasCode(const std::vector<Subfield>& subfields, char code) {
+  for (const Subfield& subfield : subfields)
+    if (subfield.code == code) return true;
+  return false;
+}
+
+std::vector<std::vector<Subfield>> groupsAtA(const std::vector<Subfield>& subfields) {
+  std::vector<std::vector<Subfield>> groups;
+  for (const Subfield& subfield : subfields) {
+    if (groups.empty() || subfield.code == 'A') groups.emplace_back();
+    groups.back().push_back(subfield);
+  }
+  return groups;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/cp932.h"
 #include "shared/field_table.h"
 
 namespace app {
@@ -47,6 +48,19 @@ class RecordView {
 // The subfields of one line's content ("$" + code + value ...); text before the first "$" is
 // not a subfield. "$" is looked for on character boundaries only.
 void splitSubfields(std::string_view content, std::vector<Subfield>& out);
+
+// The subfields of one line's content.
+std::vector<Subfield> subfieldsOf(std::string_view content);
+// The first value of code among subfields (an empty view without one).
+std::string_view firstOf(const std::vector<Subfield>& subfields, char code);
+bool hasCode(const std::vector<Subfield>& subfields, char code);
+// The subfields in groups that begin at each $A; subfields before the first $A form a group.
+std::vector<std::vector<Subfield>> groupsAtA(const std::vector<Subfield>& subfields);
+
+// Bytes of the character at text[at]: 2 for a lead byte with a byte after it, else 1.
+inline std::size_t characterAt(std::string_view text, std::size_t at) {
+  return cp932::isLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+}
 
 // Extraction modes of subfield rows (display class of the field management table).
 enum SubfieldMode { kFirstOnly = 0, kOccurrence = 1, kGroupA = 2, kGroupVolume = 3 };

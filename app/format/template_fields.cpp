@@ -1,18 +1,10 @@
 // Comma-separated fields of template file lines and of compiled items.
 #include "app/format/template_fields.h"
 
-#include "shared/cp932.h"
+#include "app/format/record_view.h"
 #include "shared/csv_codec.h"
 
 namespace app {
-
-namespace {
-
-std::size_t charSize(std::string_view text, std::size_t at) {
-  return cp932::isLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
-}
-
-}  // namespace
 
 std::string lineField(std::string_view line, int index) { return talvo::csvField(std::string(line), index); }
 
@@ -37,7 +29,7 @@ std::vector<std::string> itemFields(std::string_view inside) {
       ++at;
       continue;
     }
-    std::size_t size = c == '\\' && at + 1 < inside.size() ? 1 + charSize(inside, at + 1) : charSize(inside, at);
+    std::size_t size = c == '\\' && at + 1 < inside.size() ? 1 + characterAt(inside, at + 1) : characterAt(inside, at);
     fields.back().append(inside.substr(at, size));
     at += size;
   }
@@ -48,7 +40,7 @@ std::string unescaped(std::string_view text) {
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
     if (text[at] == '\\' && at + 1 < text.size()) ++at;
-    std::size_t size = charSize(text, at);
+    std::size_t size = characterAt(text, at);
     out.append(text.substr(at, size));
     at += size;
   }
@@ -61,7 +53,7 @@ std::string escapedForItem(std::string_view text) {
     char c = text[at];
     if (c == '\\') {
       if (at + 1 < text.size()) {
-        std::size_t size = 1 + charSize(text, at + 1);
+        std::size_t size = 1 + characterAt(text, at + 1);
         out.append(text.substr(at, size));
         at += size;
       } else {
@@ -71,7 +63,7 @@ std::string escapedForItem(std::string_view text) {
       continue;
     }
     if (c == ',' || c == '[' || c == ']') out.push_back('\\');
-    std::size_t size = charSize(text, at);
+    std::size_t size = characterAt(text, at);
     out.append(text.substr(at, size));
     at += size;
   }
@@ -83,10 +75,10 @@ std::size_t itemEnd(std::string_view text) {
     char c = text[at];
     if (c == ']') return at;
     if (c == '\\' && at + 1 < text.size()) {
-      at += 1 + charSize(text, at + 1);
+      at += 1 + characterAt(text, at + 1);
       continue;
     }
-    at += charSize(text, at);
+    at += characterAt(text, at);
   }
   return text.size();
 }

@@ -34,27 +34,6 @@ void addTracing(std::string& out, const std::string& number, const std::string& 
   out.append("  ");
 }
 
-std::vector<std::vector<Subfield>> groupsAtA(const std::vector<Subfield>& subfields) {
-  std::vector<std::vector<Subfield>> groups;
-  for (const Subfield& subfield : subfields) {
-    if (subfield.code == 'A' || groups.empty()) groups.emplace_back();
-    groups.back().push_back(subfield);
-  }
-  return groups;
-}
-
-std::string_view firstOf(const std::vector<Subfield>& subfields, char code) {
-  for (const Subfield& subfield : subfields)
-    if (subfield.code == code) return subfield.value;
-  return {};
-}
-
-std::vector<Subfield> lineSubfields(std::string_view content) {
-  std::vector<Subfield> subfields;
-  splitSubfields(content, subfields);
-  return subfields;
-}
-
 bool inRanges(int tag, std::initializer_list<TagRange> ranges) {
   for (const TagRange& range : ranges)
     if (tag >= range.first && tag <= range.last) return true;
@@ -98,7 +77,7 @@ void titleTracings(const ItemContext& context, char code, std::string& out) {
   int number = 0;
   for (const RecordView::Line& line : context.record.lines()) {
     if (!inRanges(line.tag, {{551, 559}, {580, 583}, {591, 599}})) continue;
-    for (const std::vector<Subfield>& group : groupsAtA(lineSubfields(line.content))) {
+    for (const std::vector<Subfield>& group : groupsAtA(subfieldsOf(line.content))) {
       std::string heading(headingOf(group, code, false));
       if (heading.empty()) continue;
       std::string_view volume = firstOf(group, 'D');
@@ -118,7 +97,7 @@ void nameTracings(const ItemContext& context, char code, const std::vector<int>&
     char idCode = identifierCode(context.fields, tag);
     for (int i = 0; i < count; ++i) {
       const RecordView::Line& line = context.record.lines()[static_cast<std::size_t>(first + i)];
-      for (const std::vector<Subfield>& group : groupsAtA(lineSubfields(line.content))) {
+      for (const std::vector<Subfield>& group : groupsAtA(subfieldsOf(line.content))) {
         std::string heading(headingOf(group, code, bFallback));
         if (heading.empty()) continue;
         // Without an identifier the heading itself tells repeated headings apart.
