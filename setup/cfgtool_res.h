@@ -1,0 +1,37 @@
+// Control ids and resource ids of the setup program's dialogs (cfgtool.rc), shared with the
+// dialog procedures.
+#pragma once
+
+#define IDI_CFGTOOL 10001
+
+// Buttons of both dialogs (登録 and ｷｬﾝｾﾙ are IDOK and IDCANCEL).
+#define IDC_SETUP_TO_BASIC 11
+#define IDC_SETUP_TO_WEB 12
+#define IDC_SETUP_LABEL 1000
+
+// SETUP_DLG
+#define IDC_SETUP_MODE_DVD 3000
+#define IDC_SETUP_MODE_CDWEB 3001
+#define IDC_SETUP_MODE_NETWORK 3002
+#define IDC_SETUP_DVD_PATH 1001
+#define IDC_SETUP_CURRENT_PATH 1002
+#define IDC_SETUP_PELKO_PATH 1003
+#define IDC_SETUP_DVD_BROWSE 2001
+#define IDC_SETUP_CURRENT_BROWSE 2002
+#define IDC_SETUP_PELKO_BROWSE 2003
+#define IDC_SETUP_FORMAT_1981 3020
+#define IDC_SETUP_FORMAT_2002 3021
+#define IDC_SETUP_FORMAT_2006 3022
+#define IDC_SETUP_FORMAT_2009 3023
+
+// WSETUP_DLG
+#define IDC_WSETUP_MODE_OFF 3000
+#define IDC_WSETUP_MODE_WEB 3002
+#define IDC_WSETUP_PAGE_SIZE 4001
+#define IDC_WSETUP_MESSAGE_ON 3021
+#define IDC_WSETUP_MESSAGE_OFF 3020
+#define IDC_WSETUP_HOST 1011
+#define IDC_WSETUP_PROXY 1012
+#define IDC_WSETUP_ASYNC 1013
+#define IDC_WSETUP_USER 1021
+#define IDC_WSETUP_PASSWORD 1022
