@@ -26,6 +26,7 @@ case "$scenario" in
     desktop=799x600
     cp "$build/bin/talvo.dll" "$work/" ;;
   missing-entry) cp "$build/e2e/missing-entry-library/talvo.dll" "$work/" ;;
+  cfgtool) cp "$build/bin/cfgtool.exe" "$build/bin/talvo.dll" "$work/" ;;
   no-database)
     cp "$build/bin/talvo.dll" "$work/"
     printf '[Env]\r\nStdTALVO=0\r\n[CD-ROM]\r\nTLDVDPath=NO\r\nTLCDPath=NO\r\nPKCDPath=NO\r\n' > "$work/talvodll.ini" ;;

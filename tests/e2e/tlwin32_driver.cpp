@@ -1,5 +1,6 @@
 // Drives the real tlwin32.exe under Wine for the screen tests: starts it, finds its windows,
 // fills fields, presses buttons, answers message boxes and reads back what the screens show.
+// The setup program cfgtool.exe is driven the same way (scenario cfgtool).
 // Usage: tlwin32_driver LOGFILE SHOTDIR SCENARIO [ARGS...]; exit code 0 when every check passed.
 #include <windows.h>
 #include <commctrl.h>
@@ -14,6 +15,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/data_protection.h"
 
 namespace {
 
@@ -305,6 +308,261 @@ HWND waitForList(DWORD milliseconds) {
   HWND list = nullptr;
   waitFor([&list] { return (list = findAppWindow("TLWIN32", kListCaption)) != nullptr; }, milliseconds);
   return list;
+}
+
+// ---- The setup program cfgtool.exe, started by the same driver in its own folder.
+
+const char kBasicCaption[] = "TALVO DLL 動作環境の設定";
+const char kWebCaption[] = "TALVO DLL Web検索の設定";
+const char kSetupCaption[] = "TALVO DVD DLL SETUP";
+const char kSavedMessage[] = "TALVO DLL の設定変更を保存しました。";
+const char kSetupIni[] = "talvodll.ini";
+
+bool startCfgtool() {
+  if (app.hProcess) {
+    CloseHandle(app.hProcess);
+    CloseHandle(app.hThread);
+  }
+  app = {};
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  char commandLine[] = "cfgtool.exe";
+  if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &app)) {
+    log("FAIL cannot start cfgtool.exe (%lu)", GetLastError());
+    ++failures;
+    return false;
+  }
+  WaitForInputIdle(app.hProcess, 10000);
+  return true;
+}
+
+HWND waitForSetupDialog(const char* caption) {
+  HWND dialog = nullptr;
+  waitFor([&] { return (dialog = findAppWindow("TLSETUP", caption)) != nullptr; }, 20000);
+  if (!dialog) log("  no dialog \"%s\"", caption);
+  return dialog;
+}
+
+std::string fileText(const char* path) {
+  std::string text;
+  if (FILE* file = std::fopen(path, "rb")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+  }
+  return text;
+}
+
+std::vector<std::string> fileLines(const char* path) {
+  std::vector<std::string> lines;
+  std::string text = fileText(path), line;
+  for (char c : text) {
+    if (c == '\n') {
+      if (!line.empty()) lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+void writeFile(const char* path, const std::string& text) {
+  if (FILE* file = std::fopen(path, "wb")) {
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+}
+
+std::string itemText(HWND dialog, int id) { return windowText(GetDlgItem(dialog, id)); }
+
+bool isChecked(HWND dialog, int id) {
+  DWORD_PTR state = 0;
+  SendMessageTimeoutA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &state);
+  return state == BST_CHECKED;
+}
+
+bool isEnabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+// A click as the user makes it: the control itself sends its notification.
+void click(HWND dialog, int id) {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+  Sleep(200);
+}
+
+POINT topLeft(HWND window) {
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  return {rect.left, rect.top};
+}
+
+// Presses a dialog button and waits for the next dialog of the program.
+HWND switchTo(HWND dialog, int button, const char* caption) {
+  press(dialog, button);
+  waitFor([dialog] { return !IsWindow(dialog); }, 10000);
+  return waitForSetupDialog(caption);
+}
+
+// Lines of before and after that differ, as "old -> new".
+std::vector<std::string> changedLines(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  std::vector<std::string> changes;
+  std::size_t n = before.size() > after.size() ? before.size() : after.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string old = i < before.size() ? before[i] : "", now = i < after.size() ? after[i] : "";
+    if (old != now) changes.push_back(old + " -> " + now);
+  }
+  return changes;
+}
+
+std::string iniValue(const char* section, const char* key) {
+  char value[1024] = {0};
+  char path[MAX_PATH];
+  GetFullPathNameA(kSetupIni, sizeof path, path, nullptr);
+  GetPrivateProfileStringA(section, key, "", value, sizeof value, path);
+  return value;
+}
+
+const char kSetupFixture[] =
+    "[Edit]\r\nList=251A$251B,251F,270B,270D,299A,685A,677A,010A,020B,FFF\r\nListDVD=2$3,4,6,7,8,10,9,11,12,16\r\n"
+    "ListFlag=1\r\n[Env]\r\nStdTALVO=0\r\nDataType=1981\r\nNDCTBL=TLNDC\r\n[CD-ROM]\r\nTLDVDPath=C:\\old\\TALVODV\r\n"
+    "TLCDPath=NO\r\nPKCDPath=NO\r\n[iNet]\r\nMode=0\r\nMax=300\r\nMsg=0\r\nhost=search.example.jp\r\nproxy=REG\r\n"
+    "ASYNC=1\r\n[uInfo]\r\nuser=\r\npass=\r\n";
+
+// The basic dialog shows the file; a new DVD path and data revision are written and nothing else changes.
+void cfgtoolEditBasic() {
+  writeFile(kSetupIni, kSetupFixture);
+  std::vector<std::string> before = fileLines(kSetupIni);
+  if (!startCfgtool()) return;
+  HWND basic = waitForSetupDialog(kBasicCaption);
+  check(basic != nullptr, "cfgtool opens the basic dialog");
+  if (!basic) return;
+  check(isChecked(basic, 3000) && !isChecked(basic, 3001) && !isChecked(basic, 3002), "DVD mode is checked");
+  check(itemText(basic, 1001) == "C:\\old\\TALVODV" && itemText(basic, 1002) == "NO" && itemText(basic, 1003) == "NO",
+        "the three data paths are shown");
+  check(isChecked(basic, 3020) && !isChecked(basic, 3023), "the 1981 format is checked");
+  check(isEnabled(basic, 1001) && isEnabled(basic, 2001), "path controls are enabled in DVD mode");
+  setText(basic, 1001, "C:\\new\\TALVODV2");
+  click(basic, 3023);
+  screenshot("basic-dialog");
+  press(basic, IDOK);
+  expectMessage(kSavedMessage, kSetupCaption, IDOK, "登録 confirms the save");
+  expectExit(0, 10000, "cfgtool ends after saving");
+  std::vector<std::string> changes = changedLines(before, fileLines(kSetupIni));
+  for (const std::string& change : changes) log("  changed: %s", change.c_str());
+  check(changes.size() == 2 && changes[0] == "DataType=1981 -> DataType=2009" &&
+            changes[1] == "TLDVDPath=C:\\old\\TALVODV -> TLDVDPath=C:\\new\\TALVODV2",
+        "exactly the DVD path and the data revision changed");
+}
+
+// Moving between the dialogs keeps the values and the place; the password is stored protected.
+void cfgtoolWebLogin(const std::string& library) {
+  const char password[] = "Pw-Secret9";
+  if (!startCfgtool()) return;
+  HWND basic = waitForSetupDialog(kBasicCaption);
+  if (!basic) return;
+  click(basic, 3001);
+  check(!isEnabled(basic, 1001) && !isEnabled(basic, 2003), "CD-ROM/Web mode disables the path controls");
+  screenshot("basic-dialog-cdweb");
+  POINT basicPlace = topLeft(basic);
+  HWND web = switchTo(basic, 12, kWebCaption);
+  check(web != nullptr, "Web設定 opens the web dialog");
+  if (!web) return;
+  POINT webPlace = topLeft(web);
+  check(webPlace.x == basicPlace.x && webPlace.y == basicPlace.y, "the web dialog opens where the basic dialog was");
+  DWORD_PTR selection = 0;
+  SendMessageTimeoutA(GetDlgItem(web, 4001), CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &selection);
+  check(selection == 0, "a stored Max of 300 shows 100");
+  check(isChecked(web, 3000) && isChecked(web, 3020) && isChecked(web, 1013), "web off, no messages, async shown");
+  check(itemText(web, 1011) == "search.example.jp" && itemText(web, 1012) == "REG", "host and proxy shown");
+  check(!isEnabled(web, 4001) && !isEnabled(web, 1011) && !isEnabled(web, 1021), "web controls disabled while web is off");
+  click(web, 3002);
+  check(isEnabled(web, 4001) && isEnabled(web, 1013) && isEnabled(web, 1021) && isEnabled(web, 1022),
+        "choosing web search enables the web and login controls");
+  setText(web, 1021, "12345678");
+  setText(web, 1022, password);
+  screenshot("web-dialog");
+  basic = switchTo(web, 11, kBasicCaption);
+  check(basic != nullptr && isChecked(basic, 3001) && itemText(basic, 1001) == "C:\\new\\TALVODV2",
+        "基本設定 returns to the basic dialog with its values kept");
+  if (!basic) return;
+  POINT backPlace = topLeft(basic);
+  check(backPlace.x == webPlace.x && backPlace.y == webPlace.y, "the basic dialog opens where the web dialog was");
+  web = switchTo(basic, 12, kWebCaption);
+  if (!web) return;
+  check(itemText(web, 1021) == "12345678" && isChecked(web, 3002), "the web values are kept across the switch");
+  press(web, IDOK);
+  expectMessage(kSavedMessage, kSetupCaption, IDOK, "登録 in the web dialog confirms the save");
+  expectExit(0, 10000, "cfgtool ends after saving");
+
+  check(iniValue("Env", "StdTALVO") == "1" && iniValue("iNet", "Mode") == "2" && iniValue("iNet", "Max") == "100" &&
+            iniValue("uInfo", "user") == "12345678",
+        "mode, web mode, page size and user number written");
+  check(fileText(kSetupIni).find(password) == std::string::npos, "the file holds no clear password");
+  std::string stored = iniValue("uInfo", "pass");
+  check(stored.compare(0, std::strlen(platform::kProtectedMarker), platform::kProtectedMarker) == 0,
+        "the password is stored in the protected form");
+  // The library hands the stored value out unchanged and opens it as its login does.
+  HMODULE talvo = LoadLibraryA(library.c_str());
+  using EnvFunction = int(WINAPI*)(char*);
+  EnvFunction getEnv = talvo ? reinterpret_cast<EnvFunction>(reinterpret_cast<void*>(GetProcAddress(talvo, "TL_GetEnv"))) : nullptr;
+  char request[2048] = "uInfo,pass,,512";
+  bool read = getEnv && getEnv(request) == 1;
+  std::string reply = request;
+  check(read && reply.find("\"" + stored + "\"") != std::string::npos, "TL_GetEnv reads the stored password");
+  std::string plain;
+  check(platform::unprotectSecret(stored, plain) && plain == password, "the stored password opens for this user");
+  if (talvo) FreeLibrary(talvo);
+}
+
+// ｷｬﾝｾﾙ in the second dialog after changes in the first writes nothing.
+void cfgtoolCancel() {
+  std::string before = fileText(kSetupIni);
+  if (!startCfgtool()) return;
+  HWND basic = waitForSetupDialog(kBasicCaption);
+  if (!basic) return;
+  setText(basic, 1001, "C:\\cancelled\\TALVODV");
+  click(basic, 3022);
+  HWND web = switchTo(basic, 12, kWebCaption);
+  if (!web) return;
+  press(web, IDCANCEL);
+  expectExit(0, 10000, "ｷｬﾝｾﾙ ends cfgtool");
+  check(findMessageBox().window == nullptr, "no message after ｷｬﾝｾﾙ");
+  check(fileText(kSetupIni) == before, "ｷｬﾝｾﾙ leaves the file unchanged");
+}
+
+// A read-only file is reported and left as it was.
+void cfgtoolReadOnly() {
+  std::string before = fileText(kSetupIni);
+  SetFileAttributesA(kSetupIni, FILE_ATTRIBUTE_READONLY);
+  if (!startCfgtool()) return;
+  HWND basic = waitForSetupDialog(kBasicCaption);
+  if (basic) {
+    click(basic, 3021);
+    press(basic, IDOK);
+    MessageBoxSeen box = waitForMessageBox(20000);
+    screenshot("read-only-message");
+    bool reported = box.window && box.caption == kSetupCaption && box.text.find("talvodll.ini") != std::string::npos &&
+                    box.text.find("書き込めない") != std::string::npos;
+    if (!reported) log("  message box seen: caption [%s] text [%s]", box.caption.c_str(), box.text.c_str());
+    check(reported, "a read-only file is reported");
+    if (box.window) answer(box, IDOK);
+    expectExit(1, 10000, "cfgtool ends with exit code 1 when nothing was saved");
+  }
+  SetFileAttributesA(kSetupIni, FILE_ATTRIBUTE_NORMAL);
+  check(fileText(kSetupIni) == before, "the read-only file is unchanged");
+}
+
+int scenarioCfgtool() {
+  char library[MAX_PATH];
+  GetFullPathNameA("talvo.dll", sizeof library, library, nullptr);
+  cfgtoolEditBasic();
+  cfgtoolWebLogin(library);
+  cfgtoolCancel();
+  cfgtoolReadOnly();
+  return failures;
 }
 
 std::string toCodePage932(const wchar_t* text) {
@@ -922,7 +1180,9 @@ int main() {
   shotDirectory = argv[2];
   std::string scenario = argv[3];
   int result = 2;
-  if (scenario == "missing-library") {
+  if (scenario == "cfgtool") {
+    result = scenarioCfgtool();
+  } else if (scenario == "missing-library") {
     result = scenarioMessage("\"talvo.dll\"のロードに失敗しました。");
   } else if (scenario == "missing-entry") {
     result = scenarioMessage("APIアドレス割り当てエラー");
