@@ -1161,6 +1161,55 @@ int scenarioHelp() {
   return failures;
 }
 
+// tlwin32.exe of an installed copy, started in the installed folder: ヘルプ on the search screen
+// opens the help viewer, and a search of the arguments lists the expected number of hits.
+// Arguments: the search items and the number of hits.
+int scenarioInstalled(int argc, char** argv) {
+  std::vector<std::pair<int, std::string>> items = parseItems(argc > 0 ? argv[0] : "");
+  int expectedHits = argc > 1 ? std::atoi(argv[1]) : 0;
+  if (!startApplication()) return 1;
+  HWND search = waitForSearchScreen(40000);
+  check(search != nullptr, "the installed program reaches the search screen");
+  if (!search) {
+    MessageBoxSeen box = findMessageBox();
+    if (box.window) log("  message box instead: [%s] [%s]", box.caption.c_str(), box.text.c_str());
+    return failures;
+  }
+  press(search, 33);
+  HWND viewer = nullptr;
+  bool opened = waitFor([&viewer] { return (viewer = findAppWindow("HH Parent", nullptr)) != nullptr; }, 20000);
+  MessageBoxSeen box = findMessageBox();
+  if (box.window) log("  message box: [%s] [%s]", box.caption.c_str(), box.text.c_str());
+  check(opened && !box.window, "ヘルプ opens the help viewer without a message");
+  if (viewer) log("  help viewer caption [%s]", windowText(viewer).c_str());
+  check(viewer && windowText(viewer).find("ヘルプ") != std::string::npos, "the viewer shows the help file's title");
+  screenshot("help");
+  if (box.window) answer(box, IDOK);
+  if (viewer) {
+    PostMessageA(viewer, WM_CLOSE, 0, 0);
+    waitFor([viewer] { return !IsWindow(viewer); }, 10000);
+  }
+
+  for (const auto& item : items) setText(search, item.first, item.second.c_str());
+  press(search, 39);
+  HWND listScreen = waitForList(60000);
+  check(listScreen != nullptr, "a search from the installed folder reaches the result list");
+  if (listScreen) {
+    int rows = static_cast<int>(SendMessageA(GetDlgItem(listScreen, 60), LVM_GETITEMCOUNT, 0, 0));
+    log("  list rows %d", rows);
+    check(rows == expectedHits, "the search finds the sample hits");
+    screenshot("list");
+    press(listScreen, 2);
+    search = waitForSearchScreen(20000);
+  }
+  if (search) {
+    press(search, 2);
+    expectMessage("検索メニューを終了します。", "TALVO for Windows", IDOK, "leaving asks for confirmation");
+  }
+  expectExit(0, 20000, "the installed program ends with exit code 0");
+  return failures;
+}
+
 }  // namespace
 
 int main() {
@@ -1182,6 +1231,8 @@ int main() {
   int result = 2;
   if (scenario == "cfgtool") {
     result = scenarioCfgtool();
+  } else if (scenario == "installed") {
+    result = scenarioInstalled(argc - 4, argv + 4);
   } else if (scenario == "missing-library") {
     result = scenarioMessage("\"talvo.dll\"のロードに失敗しました。");
   } else if (scenario == "missing-entry") {

@@ -1,0 +1,11 @@
+# Runs makensis for talvo.nsi; the NDC table is packed only when it exists.
+set(arguments -V2 -INPUTCHARSET UTF8 -DBINDIR=${BINDIR} -DSETUPDIR=${SETUPDIR} -DOUTFILE=${OUTFILE})
+if(EXISTS "${NDCTABLE}")
+  list(APPEND arguments -DNDCTABLE=${NDCTABLE})
+else()
+  message(STATUS "installer: no NDC table at ${NDCTABLE}; the installer carries none")
+endif()
+execute_process(COMMAND ${MAKENSIS} ${arguments} ${SCRIPT} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "makensis failed (${result})")
+endif()
