@@ -3,9 +3,10 @@
 # every file, the Start menu entries and the uninstall entry in place; the installed program
 # opens its help and searches the sample; an install over it keeps talvodll.ini; the uninstaller
 # removes what was installed and keeps talvodll.ini unless asked.
-# Usage: test_installer.sh BUILD_DIR SOURCE_DIR [SEARCH_ITEMS HITS]
+# Usage: test_installer.sh BUILD_DIR SOURCE_DIR [SEARCH_ITEMS HITS] (by default the title search
+# of the session screen test and its hits in the sample DVD database)
 set -u
-build="$1" source="$2" search="${3:-10=河童}" hits="${4:-5}"
+build="$1" source="$2" search="${3:-10=河童}" hits="${4:-9}"
 work="$build/installer-test"
 shots="$build/e2e/screenshots"
 installer="$build/bin/talvo-setup.exe"
