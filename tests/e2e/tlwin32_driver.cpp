@@ -378,7 +378,7 @@ void writeFile(const char* path, const std::string& text) {
 
 std::string itemText(HWND dialog, int id) { return windowText(GetDlgItem(dialog, id)); }
 
-bool isChecked(HWND dialog, int id) {
+bool checked(HWND dialog, int id) {
   DWORD_PTR state = 0;
   SendMessageTimeoutA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &state);
   return state == BST_CHECKED;
@@ -386,11 +386,11 @@ bool isChecked(HWND dialog, int id) {
 
 bool isEnabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 
-// A click as the user makes it: the control itself sends its notification.
+// A click as the user makes it: the control itself sends its notification (and the dialog has
+// handled it when this returns).
 void click(HWND dialog, int id) {
   DWORD_PTR ignored = 0;
   SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-  Sleep(200);
 }
 
 POINT topLeft(HWND window) {
@@ -439,10 +439,10 @@ void cfgtoolEditBasic() {
   HWND basic = waitForSetupDialog(kBasicCaption);
   check(basic != nullptr, "cfgtool opens the basic dialog");
   if (!basic) return;
-  check(isChecked(basic, 3000) && !isChecked(basic, 3001) && !isChecked(basic, 3002), "DVD mode is checked");
+  check(checked(basic, 3000) && !checked(basic, 3001) && !checked(basic, 3002), "DVD mode is checked");
   check(itemText(basic, 1001) == "C:\\old\\TALVODV" && itemText(basic, 1002) == "NO" && itemText(basic, 1003) == "NO",
         "the three data paths are shown");
-  check(isChecked(basic, 3020) && !isChecked(basic, 3023), "the 1981 format is checked");
+  check(checked(basic, 3020) && !checked(basic, 3023), "the 1981 format is checked");
   check(isEnabled(basic, 1001) && isEnabled(basic, 2001), "path controls are enabled in DVD mode");
   setText(basic, 1001, "C:\\new\\TALVODV2");
   click(basic, 3023);
@@ -475,7 +475,7 @@ void cfgtoolWebLogin(const std::string& library) {
   DWORD_PTR selection = 0;
   SendMessageTimeoutA(GetDlgItem(web, 4001), CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &selection);
   check(selection == 0, "a stored Max of 300 shows 100");
-  check(isChecked(web, 3000) && isChecked(web, 3020) && isChecked(web, 1013), "web off, no messages, async shown");
+  check(checked(web, 3000) && checked(web, 3020) && checked(web, 1013), "web off, no messages, async shown");
   check(itemText(web, 1011) == "search.example.jp" && itemText(web, 1012) == "REG", "host and proxy shown");
   check(!isEnabled(web, 4001) && !isEnabled(web, 1011) && !isEnabled(web, 1021), "web controls disabled while web is off");
   click(web, 3002);
@@ -485,14 +485,14 @@ void cfgtoolWebLogin(const std::string& library) {
   setText(web, 1022, password);
   screenshot("web-dialog");
   basic = switchTo(web, 11, kBasicCaption);
-  check(basic != nullptr && isChecked(basic, 3001) && itemText(basic, 1001) == "C:\\new\\TALVODV2",
+  check(basic != nullptr && checked(basic, 3001) && itemText(basic, 1001) == "C:\\new\\TALVODV2",
         "基本設定 returns to the basic dialog with its values kept");
   if (!basic) return;
   POINT backPlace = topLeft(basic);
   check(backPlace.x == webPlace.x && backPlace.y == webPlace.y, "the basic dialog opens where the web dialog was");
   web = switchTo(basic, 12, kWebCaption);
   if (!web) return;
-  check(itemText(web, 1021) == "12345678" && isChecked(web, 3002), "the web values are kept across the switch");
+  check(itemText(web, 1021) == "12345678" && checked(web, 3002), "the web values are kept across the switch");
   press(web, IDOK);
   expectMessage(kSavedMessage, kSetupCaption, IDOK, "登録 in the web dialog confirms the save");
   expectExit(0, 10000, "cfgtool ends after saving");
@@ -555,6 +555,65 @@ void cfgtoolReadOnly() {
   check(fileText(kSetupIni) == before, "the read-only file is unchanged");
 }
 
+// The system's file-open dialog of the program: a dialog with a file name box.
+BOOL CALLBACK matchFileDialog(HWND window, LPARAM parameter) {
+  if (!IsWindowVisible(window) || !ownedByApp(window) || className(window) != "#32770") return TRUE;
+  if (!GetDlgItem(window, 0x47c) && !GetDlgItem(window, 0x480)) return TRUE;
+  *reinterpret_cast<HWND*>(parameter) = window;
+  return FALSE;
+}
+
+HWND findFileDialog() {
+  HWND found = nullptr;
+  EnumWindows(matchFileDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Opens the file dialog of a browse button and chooses path in it.
+bool browseTo(HWND basic, int button, const std::string& path) {
+  press(basic, button);
+  HWND dialog = nullptr;
+  if (!waitFor([&dialog] { return (dialog = findFileDialog()) != nullptr; }, 15000)) {
+    log("  no file dialog");
+    return false;
+  }
+  for (int id : {0x47c, 0x480}) {
+    if (GetDlgItem(dialog, id)) setText(dialog, id, path.c_str());
+  }
+  press(dialog, IDOK);
+  return waitFor([dialog] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000);
+}
+
+// 参照 accepts a data file of its row with the name upper-cased and refuses another row's file.
+void cfgtoolBrowse() {
+  writeFile(kSetupIni, kSetupFixture);
+  CreateDirectoryA("browse", nullptr);
+  writeFile("browse\\talvodv2", "");
+  writeFile("browse\\TALVOCR", "");
+  char folder[MAX_PATH];
+  GetFullPathNameA("browse", sizeof folder, folder, nullptr);
+  std::string lower = std::string(folder) + "\\talvodv2", wrong = std::string(folder) + "\\TALVOCR";
+  if (!startCfgtool()) return;
+  HWND basic = waitForSetupDialog(kBasicCaption);
+  if (!basic) return;
+  check(browseTo(basic, 2001, lower), "参照 opens the file dialog and takes a choice");
+  std::string shown = itemText(basic, 1001);
+  log("  DVD path after browsing [%s]", shown.c_str());
+  check(shown == std::string(folder) + "\\TALVODV2", "a lower-case talvodv2 is accepted with its name upper-cased");
+  browseTo(basic, 2001, wrong);
+  expectMessage("ファイルの指定に誤りがあります。", "cfgtool.exe", IDOK, "TALVOCR in the DVD row is refused");
+  HWND again = nullptr;
+  check(waitFor([&again] { return (again = findFileDialog()) != nullptr; }, 15000), "the file dialog opens again");
+  if (again) {
+    screenshot("browse-again");
+    press(again, IDCANCEL);
+    waitFor([again] { return !IsWindow(again); }, 10000);
+  }
+  check(itemText(basic, 1001) == shown, "cancelling the file dialog leaves the path unchanged");
+  press(basic, IDCANCEL);
+  expectExit(0, 10000, "ｷｬﾝｾﾙ ends cfgtool");
+}
+
 int scenarioCfgtool() {
   char library[MAX_PATH];
   GetFullPathNameA("talvo.dll", sizeof library, library, nullptr);
@@ -562,6 +621,7 @@ int scenarioCfgtool() {
   cfgtoolWebLogin(library);
   cfgtoolCancel();
   cfgtoolReadOnly();
+  cfgtoolBrowse();
   return failures;
 }
 
@@ -859,13 +919,6 @@ HWND waitForDialog(const char* caption, DWORD milliseconds) {
   waitFor([&dialog, caption] { return (dialog = findAppWindow("#32770", caption)) != nullptr; }, milliseconds);
   return dialog;
 }
-
-void click(HWND dialog, int id) {
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-}
-
-bool checked(HWND dialog, int id) { return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 std::string currentDirectory() {
   char directory[MAX_PATH] = {0};
