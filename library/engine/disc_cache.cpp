@@ -42,7 +42,10 @@ long long layerRead(EngineContext& ctx, std::FILE* file, DiscPosition position, 
                     std::size_t length) {
   const FileReadLayer& layer = layerOf(ctx);
   const long long got = layer.readAt(layer.user, file, position, destination, length);
-  if (got > static_cast<long long>(length)) return -1;  // a layer may not claim more
+  if (got > static_cast<long long>(length) || (got < 0 && file != nullptr)) {
+    ctx.databases.reader.readFailed = true;  // a layer may not claim more, nor fail silently
+    return -1;
+  }
   return got;
 }
 

@@ -48,6 +48,9 @@ struct DiscReadState {
   ReadCache leaf;  // leafReader and browseReader
   DiscReader current = DiscReader::Tree;
   const FileReadLayer* layer = nullptr;  // null = systemFileReadLayer()
+  // Set when a read of an open file failed (the layer reported an error, not the end of the
+  // data); the search clears it before it starts and fails when it finds it set.
+  bool readFailed = false;
 };
 
 // The files and decoded header of the open disc database.

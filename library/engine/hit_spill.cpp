@@ -14,6 +14,13 @@ namespace talvo {
 namespace {
 
 constexpr std::size_t kChunkValues = 4096;
+constexpr const char* kSpillWriteFailure = "検索作業ファイルに書き込めません";
+constexpr const char* kSpillReadFailure = "検索作業ファイルを読み込めません";
+
+bool failWith(EngineContext& ctx, const char* reason) {
+  if (ctx.search.failure.empty()) ctx.search.failure = reason;
+  return false;
+}
 
 // The path the spill file uses; chosen once per context.
 const std::string& spillPath(EngineContext& ctx) {
@@ -40,20 +47,22 @@ std::size_t readChunk(std::FILE* file, std::vector<std::int32_t>& chunk) {
 
 bool spillHits(EngineContext& ctx, int count) {
   const std::string& path = spillPath(ctx);
-  if (path.empty()) return false;
+  if (path.empty()) return failWith(ctx, kSpillWriteFailure);
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
+  if (!file) return failWith(ctx, kSpillWriteFailure);
   const auto n = static_cast<std::size_t>(std::max(count, 0));
   const bool written = n == 0 || std::fwrite(ctx.search.hits.entries.data(), sizeof(std::int32_t), n, file) == n;
   const bool closed = std::fclose(file) == 0;
-  return written && closed;
+  return (written && closed) || failWith(ctx, kSpillWriteFailure);
 }
 
 int mergeSpilledHits(EngineContext& ctx, int count, bool andMode) {
   const std::string& path = spillPath(ctx);
-  if (path.empty()) return -1;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return -1;
+  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+  if (!file) {
+    failWith(ctx, kSpillReadFailure);
+    return -1;
+  }
   HitList& list = ctx.search.hits;
   std::vector<std::int32_t> chunk;
   int result = 0;
@@ -81,7 +90,11 @@ int mergeSpilledHits(EngineContext& ctx, int count, bool andMode) {
   }
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
-  return failed ? -1 : result;
+  if (failed) {
+    failWith(ctx, kSpillReadFailure);
+    return -1;
+  }
+  return result;
 }
 
 void removeSpillFile(EngineContext& ctx) {

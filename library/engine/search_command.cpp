@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kProgressField = TALVO_REQUEST_PROGRESS;
 constexpr int kNdcEditionField = TALVO_REQUEST_NDC_EDITION;
+constexpr const char* kReadFailure = "CD-ROM の読み込みでエラーが起きました";
 
 void saveResult(SearchState& search) {
   SavedResult& saved = search.saved;
@@ -145,6 +146,8 @@ int searchCommand(EngineContext& ctx, const char* requestText) {
   if (csvGetl(requestText, 0) == kModeKeepPrevious) saveResult(search);
   if (search.progressControl == 0) search.progressControl = csvGetl(requestText, kProgressField);
 
+  search.failure.clear();
+  db.reader.readFailed = false;
   int result = 0;
   if (db.roles.cross != 0 && db.current == db.roles.cross) {
     result = crossSearch(ctx, requestText);
@@ -156,6 +159,15 @@ int searchCommand(EngineContext& ctx, const char* requestText) {
   }
 
   search.progressControl = 0;
+  // A read or hit-file failure ends the search with an error, never with the hits so far.
+  if (db.reader.readFailed && search.failure.empty()) search.failure = kReadFailure;
+  if (!search.failure.empty()) {
+    ctx.host.messageText() = search.failure;
+    search.hits.count = 0;
+    search.total = search.listable = 0;
+    search.cross.clear();
+    result = TALVO_SEARCH_FAILED;
+  }
   if (result <= 0 && search.saved.present) restoreResult(search);
   discardSaved(search);
   return result;

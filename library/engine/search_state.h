@@ -112,6 +112,9 @@ struct SearchState {
   int ndcEdition = kDefaultNdcEdition;  // 8 or 9, set by the request, read by lists and NDC
   long progressControl = 0;             // window handle of the progress text while a call runs
   std::string spillPath;                // hit spill file (created on first use)
+  // Why the running search failed (the hit spill file could not be written or read back);
+  // empty = no failure. The search then reports an error, never the hits gathered so far.
+  std::string failure;
   // Reads a hit's record facts for conditions its postings cannot carry (set by the frame).
   RecordFactsReader readRecordFacts = nullptr;
   DateAttributes dateAttributes;

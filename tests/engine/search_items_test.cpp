@@ -6,6 +6,7 @@
 #include "engine/index_item.h"
 #include "engine/search_command.h"
 #include "search_fixture.h"
+#include "talvo.h"
 
 namespace {
 
@@ -235,10 +236,14 @@ TEST(SearchWithoutHeadingRestrictions, SubjectItemsAreSearchedAndAnded) {
   }
 }
 
-TEST_F(SearchItems, UnwritableSpillFileEndsTheSearchWithoutHits) {
+TEST_F(SearchItems, UnwritableSpillFileFailsTheSearchInsteadOfFindingNothing) {
   const std::string kept = ctx().search.spillPath;
   ctx().search.spillPath = std::string(TALVO_TEST_TMP) + "/no-such-folder/spill";
-  EXPECT_EQ(search(ctx(), "0,\"図書館\",\"芥川\""), 0);
+  ctx().frame.messageText.clear();
+  EXPECT_EQ(search(ctx(), "0,\"図書館\",\"芥川\""), TALVO_SEARCH_FAILED);
+  EXPECT_EQ(talvo::keptHitCount(ctx().search), 0);
+  EXPECT_FALSE(ctx().frame.messageText.empty());
+  EXPECT_EQ(search(ctx(), "1,\"図書館\",\"芥川\""), TALVO_SEARCH_FAILED);
   EXPECT_EQ(search(ctx(), "0,\"図書館\""), 3);  // one item needs no spill file
   ctx().search.spillPath = kept;
 }
