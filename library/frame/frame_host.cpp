@@ -18,10 +18,19 @@ std::FILE* FrameHost::debugFile() const { return context_.frame.debugFile; }
 const std::string& FrameHost::informationText() const { return context_.frame.informationText; }
 const std::string& FrameHost::temporaryFilePath() const { return context_.frame.temporaryFilePath; }
 bool FrameHost::cdromWebMode() const { return context_.frame.cdromWebMode; }
-bool FrameHost::networkMode() const { return context_.frame.networkMode; }
-bool FrameHost::hasNetworkFilter() const { return context_.frame.networkFilter != nullptr; }
+bool FrameHost::networkMode() const {
+  loadDeferredLibraries(context_);
+  return context_.frame.networkMode;
+}
+bool FrameHost::hasNetworkFilter() const {
+  loadDeferredLibraries(context_);
+  return context_.frame.networkFilter != nullptr;
+}
 const platform::DriveMap& FrameHost::drives() const { return instanceDrives(context_); }
-bool FrameHost::driveMayHoldDisc(int drive) const { return talvo::driveMayHoldDisc(context_, drive); }
+bool FrameHost::driveMayHoldDisc(int drive) const {
+  loadDeferredLibraries(context_);
+  return talvo::driveMayHoldDisc(context_, drive);
+}
 
 unsigned long FrameHost::grantedDatabaseMask() const {
   const WebLogin& login = context_.frame.webLogin;

@@ -57,6 +57,10 @@ struct FrameState {
   std::function<bool(int drive)> driveFilter;
   // Drives the scan looks at; unset = the process's drive map (platform/drives.h).
   std::optional<platform::DriveMap> drives;
+  // tlnet.dll and the internet library are loaded on first use (loadDeferredLibraries), not
+  // while the system's loader holds its lock during the attach.
+  bool networkLibraryPending = false;
+  bool webClientPending = false;
   void* networkLibrary = nullptr;             // tlnet.dll when loaded
   NetworkDriveFilter networkFilter = nullptr;  // its TL_NetWork when bound
 

@@ -15,11 +15,17 @@
 namespace talvo {
 
 int Library::open(char* list) {
-  return guardExport(0, [&] { return openDatabases(context_, list, TALVO_DATABASE_LIST_MAX); });
+  return guardExport(0, [&] {
+    loadDeferredLibraries(context_);
+    return openDatabases(context_, list, TALVO_DATABASE_LIST_MAX);
+  });
 }
 
 int Library::startCd(char* list) {
-  return guardExport(0, [&] { return startDatabases(context_, list, TALVO_DATABASE_LIST_MAX); });
+  return guardExport(0, [&] {
+    loadDeferredLibraries(context_);
+    return startDatabases(context_, list, TALVO_DATABASE_LIST_MAX);
+  });
 }
 
 int Library::changeCd(int number) { return guardExport(0, [&] { return selectDatabase(context_, number); }); }

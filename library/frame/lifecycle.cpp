@@ -88,7 +88,8 @@ bool processAttach(Context& context, void* moduleHandle, const std::string& libr
   frame.temporaryFilePath = libraryDirectory;
   frame.configurationPath = libraryDirectory + kConfigurationFileName;
   loadConfiguration(context);
-  enableWebClient(context);
+  frame.webRequested = context.config.webModeAtLoad != 0 || context.config.webMaxAtLoad != 0;
+  frame.webClientPending = frame.webRequested;
   if (!context.config.debugFile.empty()) {
     frame.debugFile = std::fopen(context.config.debugFile.c_str(), "a");
     if (!frame.debugFile) {
@@ -135,13 +136,26 @@ void startOperatingMode(Context& context) {
     // Network mode holds only when tlnet.dll supplies the drive filter.
     frame.networkMode = false;
     if (config.qmaSel != 0) config.dataType = 2006;
-    bindNetworkLibrary(frame);
+    frame.networkLibraryPending = true;
   }
   frame.informationText = std::string(kVersionText) + "\n";
 }
 
+void loadDeferredLibraries(Context& context) {
+  FrameState& frame = context.frame;
+  if (frame.networkLibraryPending) {
+    frame.networkLibraryPending = false;
+    bindNetworkLibrary(frame);
+  }
+  if (frame.webClientPending) {
+    frame.webClientPending = false;
+    enableWebClient(context);
+  }
+}
+
 void stopOperatingMode(Context& context) {
   FrameState& frame = context.frame;
+  frame.networkLibraryPending = false;
   frame.driveFilter = {};
   frame.networkFilter = nullptr;
   platform::freeLibrary(frame.networkLibrary);
@@ -171,6 +185,7 @@ void enableWebClient(Context& context) {
 
 void disableWebClient(Context& context) {
   FrameState& frame = context.frame;
+  frame.webClientPending = false;
   frame.webHitFlags.clear();
   frame.webHitFlags.shrink_to_fit();
   platform::freeLibrary(frame.internetLibrary);

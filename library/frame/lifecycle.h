@@ -11,9 +11,10 @@ namespace talvo {
 struct Context;
 
 // Process attach, in order: register the status window class, allocate the work buffer,
-// take the library directory and the file paths, read the configuration, enable the web
-// client when configured, open the debug file, create the status window (which reads the
-// operating mode, binds tlnet.dll and builds the information text). moduleHandle is the
+// take the library directory and the file paths, read the configuration, note whether the
+// web client is wanted, open the debug file, create the status window (which reads the
+// operating mode and builds the information text). Other libraries (tlnet.dll, the internet
+// library) are loaded by loadDeferredLibraries on first use, never under the loader's lock. moduleHandle is the
 // library's module (HINSTANCE on Windows; may be null elsewhere); libraryDirectory ends with
 // a separator. Returns false when any step fails (the window class, the work buffer, a
 // configured debug file that cannot be opened, the status window); the steps done are then
@@ -27,9 +28,14 @@ bool processAttach(Context& context, void* moduleHandle, const std::string& libr
 void processDetach(Context& context, const std::function<int()>& closeAll = {});
 
 // What the status window does when it is created: reads [Env] StdTALVO and QMASEL, sets the
-// mode flags (QMASEL forces DataType 2006), binds tlnet.dll in CD-ROM/Web mode and builds
-// the information text.
+// mode flags (QMASEL forces DataType 2006), marks tlnet.dll for binding in CD-ROM/Web mode
+// and builds the information text.
 void startOperatingMode(Context& context);
+
+// Binds tlnet.dll (its TL_NetWork becomes the drive filter and sets Network mode) and enables
+// the web client when the attach asked for them and they are not loaded yet. Called before
+// the databases are looked for and before the operating mode is consulted.
+void loadDeferredLibraries(Context& context);
 
 // What the status window does when it is destroyed: releases tlnet.dll.
 void stopOperatingMode(Context& context);

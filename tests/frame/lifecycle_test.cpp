@@ -7,6 +7,7 @@
 #include "frame/config.h"
 #include "frame/context.h"
 #include "frame/field_management.h"
+#include "frame/library.h"
 #include "frame/lifecycle.h"
 #include "engine/database_select.h"
 #include "frame_fixture.h"
@@ -125,6 +126,21 @@ TEST_F(Lifecycle, WebClientIsRequestedByModeOrMax) {
     talvo::processDetach(fresh, [] { return 0; });
     EXPECT_EQ(fresh.frame.internetLibrary, nullptr);
   }
+}
+
+// The attach loads no other library (it runs under the system loader's lock): tlnet.dll and
+// the internet library wait for the first use, which TL_Open is.
+TEST_F(Lifecycle, OtherLibrariesAreLoadedOnFirstUseNotDuringTheAttach) {
+  ASSERT_TRUE(attach("[Env]\nStdTALVO=1\n[iNet]\nMode=1\n"));
+  EXPECT_TRUE(context_.frame.webRequested);
+  EXPECT_TRUE(context_.frame.networkLibraryPending);
+  EXPECT_TRUE(context_.frame.webClientPending);
+  EXPECT_EQ(context_.frame.networkLibrary, nullptr);
+  EXPECT_EQ(context_.frame.internetLibrary, nullptr);
+  char list[TALVO_DATABASE_LIST_MAX] = {};
+  talvo::Library(context_).open(list);
+  EXPECT_FALSE(context_.frame.networkLibraryPending);
+  EXPECT_FALSE(context_.frame.webClientPending);
 }
 
 TEST_F(Lifecycle, DriveFilter) {

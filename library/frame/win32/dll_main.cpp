@@ -7,6 +7,12 @@
 #include "frame/lifecycle.h"
 #include "platform/paths.h"
 
+// Under the loader's lock the attach loads no other library: tlnet.dll and the internet
+// library are loaded on first use. It does register the status window class and create the
+// window, because a library that cannot have its window must refuse to load; that is safe
+// here: user32 and shell32 are imported statically, so the loader has initialised them before
+// this entry runs, the window belongs to the loading thread and is created without waiting
+// for any other thread of the process.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   try {
     switch (reason) {
