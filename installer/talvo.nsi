@@ -20,6 +20,7 @@ RequestExecutionLevel admin
 !define MENU "$SMPROGRAMS\${PRODUCT}"
 
 Name "${PRODUCT}"
+BrandingText "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES\TALVO"
 InstallDirRegKey HKLM "${PRODUCT_KEY}" "InstallDir"
