@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "app/logic/request_builder.h"
+#include "app/lookup/heading_display.h"
+#include "app/lookup/lookup_dialogs_win32.h"
+#include "app/lookup/ndc_choice.h"
 #include "app/resources/root_dlg_res.h"
 #include "app/screens/application.h"
 #include "app/screens/information_window.h"
@@ -15,10 +18,6 @@
 namespace app {
 
 namespace {
-
-// The look-up dialogs (index, NDC, agency and language codes) are not part of this program
-// yet; their buttons stay disabled so that no button does nothing.
-constexpr bool kLookupDialogsBuilt = false;
 
 constexpr unsigned long kHelpContextSearch = 11;
 const char kExchangeEntry[] = "ＤＩＳＣ交換";
@@ -110,8 +109,8 @@ void updateExtendedItems(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDC_ROOT_AUDIENCE), extended);
   EnableWindow(GetDlgItem(dialog, IDC_ROOT_TEXT_LANGUAGE), extended);
   EnableWindow(GetDlgItem(dialog, IDC_ROOT_ORIGINAL_LANGUAGE), extended);
-  EnableWindow(GetDlgItem(dialog, IDC_ROOT_TEXT_LANGUAGE_LOOK), extended && kLookupDialogsBuilt);
-  EnableWindow(GetDlgItem(dialog, IDC_ROOT_ORIGINAL_LANGUAGE_LOOK), extended && kLookupDialogsBuilt);
+  EnableWindow(GetDlgItem(dialog, IDC_ROOT_TEXT_LANGUAGE_LOOK), extended);
+  EnableWindow(GetDlgItem(dialog, IDC_ROOT_ORIGINAL_LANGUAGE_LOOK), extended);
   bool standard = extended || pelkoIsCurrent();
   EnableWindow(GetDlgItem(dialog, IDC_ROOT_STANDARD_KIND), standard);
   EnableWindow(GetDlgItem(dialog, IDC_ROOT_STANDARD_NUMBER), standard);
@@ -148,7 +147,7 @@ void restoreScreen(HWND dialog) {
   SendMessageA(audience, CB_SETCURSEL, state.audience, 0);
   fillStandardKinds(dialog);
   EnableWindow(GetDlgItem(dialog, IDC_ROOT_LIST), app.cache.hitCount() != 0);
-  for (int button : kLookupButtons) EnableWindow(GetDlgItem(dialog, button), kLookupDialogsBuilt);
+  for (int button : kLookupButtons) EnableWindow(GetDlgItem(dialog, button), TRUE);
   updateExtendedItems(dialog);
   state.filling = false;
 }
@@ -400,6 +399,100 @@ void userEdit(HWND dialog, int id) {
   }
 }
 
+// Author, subject and publisher look-up (buttons 30, 31, 32): LOOK7_DLG on the item's text;
+// the chosen headings become the item's look-up selections and its display text.
+void headingLookup(HWND dialog, int kind, int itemId) {
+  SearchScreenState& state = screenState();
+  Application& app = theApp();
+  static const char* const kTitles[] = {"著者名", "件名", "出版者"};
+  state.busy = true;
+  HCURSOR previous = SetCursor(state.waitCursor);
+  const std::string text = controlText(dialog, itemId, kItemTextMax);
+  std::vector<char> parameter(kLookupParameterMax, 0);
+  app.api.CSV_putl(parameter.data(), 0, kind);
+  app.api.CSV_puts(parameter.data(), 1, text.c_str(), 0, 1);
+  app.api.CSV_putl(parameter.data(), 2, 2);
+  SetFocus(GetDlgItem(dialog, itemId));
+  const int found = app.api.TL_LookSearch(parameter.data());
+  if (found < 0) {
+    MessageBoxA(dialog, "該当データがありません", "LookUp", MB_OK);
+    endBusy(previous);
+    return;
+  }
+  storeScreenRect(dialog);
+  app.api.CSV_putl(parameter.data(), 3, found);
+  app.api.CSV_puts(parameter.data(), 4, text.c_str(), 0, 1);
+  SetCursor(previous);
+  const int chosen = runHeadingLookup(dialog, parameter.data(), kTitles[kind - 1]);
+  state.busy = false;
+  char shown[TALVO_CSV_FIELD_MAX + 1] = {0};
+  app.api.CSV_gets(parameter.data(), 4, shown, kItemTextMax);
+  setFieldText(dialog, itemId, shown);
+  state.texts[itemId] = shown;
+  if (chosen <= 0) return;
+
+  discardResult(dialog);
+  int displayId = 0;
+  LookupSelection* selection = selectionOf(itemId, &displayId);
+  *selection = LookupSelection();
+  std::vector<std::string> headings;
+  for (int i = 0; i < chosen && i < kLookupSelectionsMax; ++i) {
+    char line[TALVO_LOOKUP_LINE_MAX];
+    std::snprintf(line, sizeof line, "%d,%ld", -1, app.api.CSV_getl(parameter.data(), 5 + i));
+    if (app.api.TL_LookRead(line) <= 0) continue;
+    char heading[kItemTextMax + 1] = {0};
+    app.api.CSV_gets(line, 0, heading, kItemTextMax);
+    selection->numbers[static_cast<std::size_t>(headings.size())] = app.api.CSV_getl(line, 2);
+    headings.push_back(heading);
+  }
+  const std::string display = headingsDisplayText(headings);
+  setFieldText(dialog, displayId, display);
+  state.texts[displayId] = display;
+}
+
+// NDC look-up (button 37): NDC_DLG on the key of the NDC field; its answer replaces the text
+// from the key's term on ([Env] NDCLook 0) or the whole text.
+void ndcLookup(HWND dialog) {
+  SearchScreenState& state = screenState();
+  state.busy = true;
+  storeScreenRect(dialog);
+  const bool firstTerm = GetPrivateProfileIntA("Env", "NDCLook", 1, kAppIni) != 0;
+  const NdcFieldKey field = ndcFieldKey(controlText(dialog, IDC_ROOT_NDC, kItemTextMax), firstTerm);
+  SetFocus(GetDlgItem(dialog, IDC_ROOT_NDC));
+  char key[kLookupKeyMax] = {0};
+  std::snprintf(key, sizeof key, "%s", field.key.c_str());
+  if (runNdcLookup(dialog, key) == 1) {
+    const std::string text = ndcFieldAfterChoice(field, key);
+    state.texts[IDC_ROOT_NDC] = text;
+    SetDlgItemTextA(dialog, IDC_ROOT_NDC, text.c_str());
+  }
+  state.busy = false;
+}
+
+// Agency code look-up (buttons 50, 51 for fields 25, 26).
+void agencyLookup(HWND dialog, int itemId) {
+  SearchScreenState& state = screenState();
+  state.busy = true;
+  char key[kLookupKeyMax] = {0};
+  std::snprintf(key, sizeof key, "%s", controlText(dialog, itemId, kItemTextMax).c_str());
+  storeScreenRect(dialog);
+  RECT screen;
+  GetWindowRect(dialog, &screen);
+  if (runAgencyCodeLookup(dialog, key, screen) == 1) SetDlgItemTextA(dialog, itemId, key);
+  SetFocus(GetDlgItem(dialog, itemId));
+  state.busy = false;
+}
+
+// Language look-up (buttons 52, 53 for fields 534, 535); allowed while a search runs.
+void languageLookup(HWND dialog, int itemId) {
+  char key[kLookupKeyMax] = {0};
+  std::snprintf(key, sizeof key, "%s", controlText(dialog, itemId, kItemTextMax).c_str());
+  SetFocus(GetDlgItem(dialog, itemId));
+  RECT screen;
+  GetWindowRect(dialog, &screen);
+  if (runLanguageCodeLookup(dialog, key, screen) == 1) SetDlgItemTextA(dialog, itemId, key);
+}
+
 void openScreen(HWND dialog, LPARAM previousScreen) {
   SearchScreenState& state = screenState();
   Application& app = theApp();
@@ -439,6 +532,11 @@ void command(HWND dialog, int id, int code) {
     showHelp(dialog, kHelpContextSearch);
     return;
   }
+  if (id == IDC_ROOT_TEXT_LANGUAGE_LOOK || id == IDC_ROOT_ORIGINAL_LANGUAGE_LOOK) {
+    if (code == BN_CLICKED)
+      languageLookup(dialog, id == IDC_ROOT_TEXT_LANGUAGE_LOOK ? IDC_ROOT_TEXT_LANGUAGE : IDC_ROOT_ORIGINAL_LANGUAGE);
+    return;
+  }
   if (state.busy) return;
   switch (id) {
     case IDOK:
@@ -454,6 +552,24 @@ void command(HWND dialog, int id, int code) {
       break;
     case IDC_ROOT_EXIT:
       leaveProgram(dialog);
+      break;
+    case IDC_ROOT_AUTHOR_LOOK:
+      headingLookup(dialog, 1, IDC_ROOT_AUTHOR);
+      break;
+    case IDC_ROOT_SUBJECT_LOOK:
+      headingLookup(dialog, 2, IDC_ROOT_SUBJECT);
+      break;
+    case IDC_ROOT_PUBLISHER_LOOK:
+      headingLookup(dialog, 3, IDC_ROOT_PUBLISHER);
+      break;
+    case IDC_ROOT_NDC_LOOK:
+      ndcLookup(dialog);
+      break;
+    case IDC_ROOT_AGENCY1_LOOK:
+      agencyLookup(dialog, IDC_ROOT_AGENCY1);
+      break;
+    case IDC_ROOT_AGENCY2_LOOK:
+      agencyLookup(dialog, IDC_ROOT_AGENCY2);
       break;
     case IDC_ROOT_DATABASE:
       if (code == CBN_SELCHANGE) changeDatabase(dialog);
