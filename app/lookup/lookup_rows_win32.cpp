@@ -26,8 +26,12 @@ void drawLookupRow(const DRAWITEMSTRUCT* draw, const std::vector<std::string>& t
   COLORREF text = RGB(0, 0, 0);
   COLORREF background = RGB(255, 255, 255);
   if (draw->itemState & ODS_SELECTED) std::swap(text, background);
+  // The whole row, to the list's right edge.
+  RECT row = draw->rcItem;
+  RECT client;
+  if (GetClientRect(draw->hwndItem, &client) && client.right > row.right) row.right = client.right;
   HBRUSH brush = CreateSolidBrush(background);
-  FillRect(dc, &draw->rcItem, brush);
+  FillRect(dc, &row, brush);
   DeleteObject(brush);
   SetTextColor(dc, text);
   SetBkMode(dc, TRANSPARENT);

@@ -30,11 +30,19 @@ case "$scenario" in
   no-database)
     cp "$build/bin/talvo.dll" "$work/"
     printf '[Env]\r\nStdTALVO=0\r\n[CD-ROM]\r\nTLDVDPath=NO\r\nTLCDPath=NO\r\nPKCDPath=NO\r\n' > "$work/talvodll.ini" ;;
-  session|overflow|bench|help|download|print)
+  session|overflow|bench|help|download|print|lookups)
     cp "$build/bin/talvo.dll" "$work/"
     sample="${TALVO_SAMPLE_DIR:-$build/sample}"
     "$source/tests/e2e/write_library_ini.sh" "$sample" "$work/talvodll.ini" || { echo "no sample databases in $sample"; exit 1; } ;;
 esac
+# The look-ups read the code tables from the current directory; the driver reads the search
+# requests from the library's debug file.
+if [ "$scenario" = lookups ]; then
+  cp "$source"/data/KCODE.TXT "$source"/data/LANGCODE.TXT "$work/"
+  debug="Z:${work//\//\\}\\debug.txt"
+  TALVO_DEBUG_FILE="$debug" "$source/tests/e2e/write_library_ini.sh" "${TALVO_SAMPLE_DIR:-$build/sample}" "$work/talvodll.ini"
+  set -- "$debug" "$@"
+fi
 
 # Printing goes to a PDF printer of a CUPS server of the test's own.
 if [ "$scenario" = print ]; then

@@ -745,7 +745,7 @@ int scenarioSession(int argc, char** argv) {
   check(!databases.empty() && (databases.back() == "ＤＩＳＣ交換" || databases.back() == "最新状態に更新"),
         "last database entry is the exchange entry");
   check(!IsWindowEnabled(GetDlgItem(search, 36)), "一覧表示 disabled without a result");
-  check(!IsWindowEnabled(GetDlgItem(search, 30)), "look-up buttons disabled");
+  check(IsWindowEnabled(GetDlgItem(search, 30)) && IsWindowEnabled(GetDlgItem(search, 37)), "look-up buttons enabled");
   std::set<std::string> during = temporaryFiles();
   int created = 0;
   for (const std::string& name : during) created += before.count(name) ? 0 : 1;
@@ -1265,6 +1265,253 @@ int scenarioInstalled(int argc, char** argv) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// Look-up dialogs
+
+// Text of one cell of a list view in the application, read as wide text across the process.
+std::string listCellText(HWND list, int row, int column) {
+  RemoteBuffer remote(sizeof(LVITEMW) + 512 * sizeof(wchar_t));
+  char* base = static_cast<char*>(remote.address());
+  LVITEMW item = {};
+  item.iSubItem = column;
+  item.pszText = reinterpret_cast<wchar_t*>(base + sizeof item);
+  item.cchTextMax = 511;
+  remote.write(&item, sizeof item);
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(base));
+  struct {
+    LVITEMW item;
+    wchar_t text[512];
+  } answer = {};
+  remote.read(&answer, sizeof answer);
+  answer.text[511] = 0;
+  return toCodePage932(answer.text);
+}
+
+int listRowCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+int selectedListRow(HWND list) {
+  return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+// The first row whose column 0 is text; -1 when none is.
+int rowWithText(HWND list, const std::string& text) {
+  const int rows = listRowCount(list);
+  for (int row = 0; row < rows; ++row)
+    if (listCellText(list, row, 0) == text) return row;
+  return -1;
+}
+
+void chooseOnly(HWND list, int row) {
+  setRowState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  setRowState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  Sleep(300);
+}
+
+HWND waitForDialog(const char* caption, DWORD milliseconds) {
+  HWND dialog = nullptr;
+  waitFor([&] { return (dialog = findAppWindow("#32770", caption)) != nullptr; }, milliseconds);
+  if (!dialog) log("  no dialog [%s]", caption);
+  return dialog;
+}
+
+bool waitClosed(HWND window) {
+  return waitFor([window] { return !IsWindow(window) || !IsWindowVisible(window); }, 10000);
+}
+
+// The hit count the result list shows ("%05d 件"), or -1 without a list; goes back afterwards.
+long listedHits(HWND& search) {
+  press(search, 39);
+  HWND listScreen = waitForList(60000);
+  if (!listScreen) {
+    MessageBoxSeen box = findMessageBox();
+    if (box.window) {
+      log("  message box instead: [%s] [%s]", box.caption.c_str(), box.text.c_str());
+      answer(box, IDOK);
+    }
+    return -1;
+  }
+  const std::string count = windowText(GetDlgItem(listScreen, 64));
+  log("  list count [%s]", count.c_str());
+  press(listScreen, 2);
+  search = waitForSearchScreen(20000);
+  return std::atol(count.c_str());
+}
+
+// Field n of a request line (quotes kept), as the library's debug file holds it.
+std::string requestField(const std::string& line, int n) {
+  int field = 0;
+  bool quoted = false;
+  std::string value;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\\' && i + 1 < line.size()) {
+      if (field == n) value += line.substr(i, 2);
+      ++i;
+      continue;
+    }
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) {
+      if (field == n) return value;
+      ++field;
+      continue;
+    }
+    if (field == n) value += c;
+  }
+  return field == n ? value : std::string();
+}
+
+// The last search request the library wrote to its debug file.
+std::string lastRequest(const std::string& debugFile) {
+  std::string last;
+  if (FILE* file = std::fopen(debugFile.c_str(), "rb")) {
+    char line[8192];
+    while (std::fgets(line, sizeof line, file)) {
+      std::string text(line);
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+      if (!text.empty() && (text[0] == '0' || text[0] == '1') && text.size() > 1 && text[1] == ',') last = text;
+    }
+    std::fclose(file);
+  }
+  return last;
+}
+
+void authorLookup(HWND& search) {
+  setText(search, 11, "芥川");
+  press(search, 30);
+  HWND dialog = waitForDialog(" 著者名 ＬＯＯＫ ＵＰ ", 20000);
+  check(dialog != nullptr, "author Look opens the look-up dialog");
+  if (!dialog) return;
+  HWND list = GetDlgItem(dialog, 74);
+  const int rows = listRowCount(list);
+  bool allAkutagawa = rows > 0;
+  for (int row = 0; row < rows; ++row) {
+    const std::string heading = listCellText(list, row, 0);
+    log("  heading %d [%s] %s", row, heading.c_str(), listCellText(list, row, 1).c_str());
+    allAkutagawa = allAkutagawa && heading.compare(0, 4, "芥川") == 0;
+  }
+  check(rows >= 2 && allAkutagawa, "the dialog lists the 芥川 headings");
+  check(windowText(GetDlgItem(dialog, 75)) == "芥川", "the key is shown for re-searching");
+  check(selectedListRow(list) == 0, "the first heading is selected");
+  screenshot("author-lookup");
+  if (rows < 2) {
+    press(dialog, IDCANCEL);
+    return;
+  }
+  setRowState(list, 1, LVIS_SELECTED, LVIS_SELECTED);
+  Sleep(300);
+  screenshot("author-two-chosen");
+  const std::string first = listCellText(list, 0, 0), second = listCellText(list, 1, 0);
+  const long postings = std::atol(listCellText(list, 0, 1).c_str()) + std::atol(listCellText(list, 1, 1).c_str());
+  press(dialog, IDOK);
+  check(waitClosed(dialog), "OK closes the look-up dialog");
+  const std::string shown = windowText(GetDlgItem(search, 12));
+  log("  display field [%s]", shown.c_str());
+  check(shown == first + "+" + second, "the display field shows the two headings joined by +");
+  check(windowText(GetDlgItem(search, 11)) == "芥川", "the author item keeps the key");
+  screenshot("author-display");
+  const long hits = listedHits(search);
+  log("  hits %ld, postings of the two headings %ld", hits, postings);
+  check(hits == postings, "the search finds exactly the records of the two headings");
+}
+
+void ndcLookup(HWND& search, long expectedHits) {
+  press(search, 34);
+  Sleep(300);
+  setText(search, 17, "91");
+  press(search, 37);
+  HWND dialog = waitForDialog(" ＮＤＣ ＬＯＯＫ ＵＰ ", 20000);
+  check(dialog != nullptr, "NDC Look opens the NDC dialog");
+  if (!dialog) return;
+  HWND list = GetDlgItem(dialog, 74);
+  check(windowText(GetDlgItem(dialog, 75)) == "三次区分", "the key 91 opens the sections of 91");
+  const int row913 = rowWithText(list, "913");
+  check(row913 >= 0 && listCellText(list, row913, 1) == "小説．物語", "913 is listed with its name");
+  screenshot("ndc-sections");
+  chooseOnly(list, row913);
+  press(dialog, 71);
+  check(waitFor([dialog] { return windowText(GetDlgItem(dialog, 75)) == "四・五次区分"; }, 10000), ">> walks down to 913");
+  check(listRowCount(list) > 0 && listCellText(list, 0, 0).compare(0, 4, "913.") == 0, "the subdivisions of 913 are listed");
+  screenshot("ndc-subdivisions");
+  press(dialog, 70);
+  check(waitFor([dialog] { return windowText(GetDlgItem(dialog, 75)) == "三次区分"; }, 10000), "<< walks back up");
+  check(selectedListRow(list) == row913, "913 is selected again");
+  press(dialog, IDOK);
+  check(waitClosed(dialog), "OK closes the NDC dialog");
+  check(windowText(GetDlgItem(search, 17)) == "913", "the NDC field holds 913");
+  const long hits = listedHits(search);
+  check(hits == expectedHits, "the search finds the sample's 913 records");
+}
+
+void codeLookups(HWND& search, const std::string& debugFile) {
+  press(search, 34);
+  Sleep(300);
+  // Agency codes: the prefecture section, Tokyo.
+  press(search, 50);
+  HWND dialog = waitForDialog("官庁コード", 20000);
+  check(dialog != nullptr, "agency Look opens the agency code dialog");
+  if (dialog) {
+    HWND list = GetDlgItem(dialog, 74);
+    check(listRowCount(list) > 0 && IsDlgButtonChecked(dialog, 320) == BST_CHECKED, "the new agency codes are listed");
+    screenshot("agency-lookup");
+    press(dialog, 322);
+    check(waitFor([list] { return listRowCount(list) == 47; }, 10000), "the prefecture section lists 47 codes");
+    const int tokyo = rowWithText(list, "013");
+    check(tokyo >= 0 && listCellText(list, tokyo, 1) == "東京都", "013 is 東京都");
+    chooseOnly(list, tokyo);
+    screenshot("agency-prefectures");
+    press(dialog, IDOK);
+    check(waitClosed(dialog), "OK closes the agency code dialog");
+    check(windowText(GetDlgItem(search, 25)) == "013", "the agency field holds the chosen code");
+  }
+  press(search, 34);
+  Sleep(300);
+  // Language codes: eng for the text language, searched alone.
+  check(IsWindowEnabled(GetDlgItem(search, 52)) != FALSE, "the language Look is enabled on the DVD sample");
+  press(search, 52);
+  dialog = waitForDialog("言語コード", 20000);
+  check(dialog != nullptr, "language Look opens the language code dialog");
+  if (!dialog) return;
+  HWND list = GetDlgItem(dialog, 74);
+  const int english = rowWithText(list, "eng");
+  check(english >= 0 && listCellText(list, english, 1) == "英語", "eng is listed as 英語");
+  chooseOnly(list, english);
+  screenshot("language-lookup");
+  press(dialog, IDOK);
+  check(waitClosed(dialog), "OK closes the language code dialog");
+  check(windowText(GetDlgItem(search, 534)) == "eng", "the text language field holds eng");
+  listedHits(search);
+  const std::string request = lastRequest(debugFile);
+  log("  request [%s]", request.c_str());
+  check(requestField(request, 16) == "\"ENG\"", "field 16 of the request holds ENG");
+}
+
+// Scenario: the look-up dialogs from the search screen. Arguments: the debug file of the
+// library, the DVD sample's hit count of NDC 913 (grouped, "6,033").
+int scenarioLookups(int argc, char** argv) {
+  const std::string debugFile = argc > 0 ? argv[0] : "";
+  std::string grouped = argc > 1 ? argv[1] : "0";
+  std::string digits;
+  for (char c : grouped) if (c >= '0' && c <= '9') digits += c;
+  if (!startApplication()) return 1;
+  HWND search = waitForSearchScreen(30000);
+  check(search != nullptr, "search screen reached");
+  if (!search) return failures;
+  bool enabled = true;
+  for (int id : {30, 31, 32, 37, 50, 51}) enabled = enabled && IsWindowEnabled(GetDlgItem(search, id));
+  check(enabled, "the heading, NDC and agency Look buttons are enabled");
+  check((IsWindowEnabled(GetDlgItem(search, 52)) != FALSE) == (IsWindowEnabled(GetDlgItem(search, 534)) != FALSE),
+        "the language Look buttons follow the extended items");
+  authorLookup(search);
+  if (search) ndcLookup(search, std::atol(digits.c_str()));
+  if (search) codeLookups(search, debugFile);
+  if (search) {
+    press(search, 2);
+    expectMessage("検索メニューを終了します。", "TALVO for Windows", IDOK, "leaving asks for confirmation");
+    expectExit(0, 20000, "program ends with exit code 0");
+  }
+  return failures;
+}
+
 int main() {
   // The arguments as code page 932, converted from the wide command line.
   int argc = 0;
@@ -1307,6 +1554,8 @@ int main() {
     result = scenarioPrint(argc - 4, argv + 4);
   } else if (scenario == "overflow") {
     result = scenarioOverflow(argc - 4, argv + 4);
+  } else if (scenario == "lookups") {
+    result = scenarioLookups(argc - 4, argv + 4);
   } else {
     log("FAIL unknown scenario %s", scenario.c_str());
   }
