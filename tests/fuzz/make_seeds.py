@@ -136,6 +136,39 @@ def format_template(folder, root):
             write(folder, '%s-%d' % (name, i), bytes([flags]) + text + b'\0' + record + b'\n')
 
 
+def lookup_browse(folder, root):
+    # A header with the author index (slot 1) and NDC blocks (slots 12-15): a top block, a
+    # second level, two leaf blocks of heading entries, then the NDC levels 0 and 1.
+    def block(n):
+        return (n - 2) * 2048
+    image = bytearray(2048 * 20)
+    pointers = {1: 3, 12: 7, 13: 8}
+    order = [0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15]
+    for i, slot in enumerate(order):
+        if slot in pointers:
+            image[3 + 3 * i:6 + 3 * i] = pointers[slot].to_bytes(3, 'big')
+    image[block(3):block(3) + 13] = bytes(8) + (4).to_bytes(3, 'big') + b'\xff\xff'
+    image[block(4):block(4) + 13] = bytes(8) + (5).to_bytes(3, 'big') + b'\xff\xff'
+    headings = ['芥川竜之介', '芥川龍之介', '夏目漱石', '森鴎外', '山田太郎']
+    at = block(5)
+    for number, heading in enumerate(headings * 12, 1):
+        key = heading.encode('cp932') + bytes([0x30 + number % 10])
+        sub = heading.encode('cp932')
+        entry = bytes([len(key), len(sub)]) + key + sub + (number % 7 + 1).to_bytes(3, 'big') + \
+            (1).to_bytes(2, 'big') + (9).to_bytes(3, 'big') + (1).to_bytes(2, 'big')
+        if (at % 2048) + len(entry) >= 2047:
+            at = at - at % 2048 + 2048
+        image[at:at + len(entry)] = entry
+        at += len(entry)
+    image[at] = 0xFF
+    ndc = b''.join(d.encode() + bytes([len(n.encode('cp932'))]) + n.encode('cp932')
+                   for d, n in [('9', '文学'), ('8', '言語')]) + b'\xff'
+    image[block(7):block(7) + len(ndc)] = ndc
+    level1 = '91'.encode() + bytes([8]) + '日本文学'.encode('cp932') + b'\xff'
+    image[block(8) + 9 * 2048:block(8) + 9 * 2048 + len(level1)] = level1
+    write(folder, 'headings', bytes(image))
+
+
 SEEDS = {
     'disc_image': disc_image,
     'csv_codec': csv_codec,
@@ -148,6 +181,9 @@ SEEDS = {
     'variant_table': variant_table,
     'search_request': search_request,
     'format_template': format_template,
+
+
+    'lookup_browse': lookup_browse,
 }
 
 

@@ -24,6 +24,7 @@ targets=(
   "variant_table 8192"
   "search_request 4096"
   "format_template 8192"
+  "lookup_browse 65536"
 )
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
