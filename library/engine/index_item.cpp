@@ -32,8 +32,9 @@ WordPostings countWord(EngineContext& ctx, int item, const char* word, bool exac
   const IndexDescriptor& row = disc->descriptors[slot];
   if (lookupNumber != 0) {
     LeafEntry entry;
-    if (!readLeafEntryAt(ctx, indexFile(*disc, slot), row.leafKind, lookupNumber, entry)) return result;
-    result.count = entry.postingCount;
+    int postings = 0;
+    if (!readLookupEntry(ctx, indexFile(*disc, slot), row.leafKind, lookupNumber, entry, postings)) return result;
+    result.count = postings;
     result.position = entryPosition(entry.pointer);
     return result;
   }

@@ -215,6 +215,25 @@ bool readLeafEntryAt(EngineContext& ctx, std::FILE* file, int leafKind, DiscPosi
   return true;
 }
 
+bool readLookupEntry(EngineContext& ctx, std::FILE* file, int leafKind, DiscPosition position, LeafEntry& entry,
+                     int& postings) {
+  if (file == nullptr || position < 0) return false;
+  LeafScanner scanner(ctx, file, leafKind, position - position % kBlockSize);
+  while (scanner.next(entry)) {
+    if (entry.position < position) continue;
+    if (entry.position != position) return false;
+    long long sum = entry.postingCount;
+    LeafEntry next;
+    while (scanner.next(next) && next.heading == entry.heading &&
+           compareKeys(next.key, next.keyLength, entry.key, entry.keyLength) == 0) {
+      sum += next.postingCount;
+    }
+    postings = sum > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(sum);
+    return true;
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 FixedScanner::FixedScanner(EngineContext& ctx, std::FILE* file, int entrySize, DiscPosition blockPosition)

@@ -83,6 +83,14 @@ class LeafScanner {
 // heading number, posting count and pointer. false when it cannot be read.
 bool readLeafEntryAt(EngineContext& ctx, std::FILE* file, int leafKind, disc::DiscPosition position, LeafEntry& entry);
 
+// The postings of the look-up entry that begins at position: the entry (read by scanning its
+// block from the start, so that a position inside an entry is refused) and the posting count
+// of it and of the entries directly after it with the same key and heading number (a heading
+// with more postings than one entry can count is split over consecutive entries), at most
+// 0x7FFFFFFF. false when position is not the start of an entry.
+bool readLookupEntry(EngineContext& ctx, std::FILE* file, int leafKind, disc::DiscPosition position, LeafEntry& entry,
+                     int& postings);
+
 // Reads fixed-width entries of entrySize bytes block by block through leafReader; entries do
 // not straddle blocks, FF FF ends the index.
 class FixedScanner {

@@ -77,8 +77,9 @@ void forEachEntryWithPrefix(EngineContext& ctx, int kind, const std::string& key
 }
 
 // The stored form of a heading: the list form without its first field (the key), so that
-// the heading is field 0; the sort key and the heading number beside it.
-LookupHeading headingOf(const LeafEntry& entry) {
+// the heading is field 0; the sort key and the heading number beside it. postings counts the
+// entry and the entries it was split into.
+LookupHeading headingOf(const LeafEntry& entry, long long postings) {
   LookupHeading heading;
   heading.number = entry.heading;
   std::string text(reinterpret_cast<const char*>(entry.subkey), static_cast<std::size_t>(entry.subkeyLength));
@@ -90,7 +91,7 @@ LookupHeading headingOf(const LeafEntry& entry) {
   }
   sortSource = cp932::cutAtBoundary(sortSource, kLookupSortKeySize);
   std::memcpy(heading.sortKey, sortSource.data(), sortSource.size());
-  const std::string tail = "," + std::to_string(entry.heading) + "," + std::to_string(entry.postingCount) + "," +
+  const std::string tail = "," + std::to_string(entry.heading) + "," + std::to_string(postings) + "," +
                            std::to_string(entryPosition(entry.pointer)) + "," + std::to_string(entry.position);
   heading.text = quotedFieldWithin(text, static_cast<std::size_t>(kLookupTextSlot - 1) - tail.size()) + tail;
   return heading;
@@ -102,11 +103,30 @@ int collectHeadings(EngineContext& ctx, int kind, const std::string& key) {
   lookup.headings.reserve(kLookupListMax);
   lookup.list = LookupList::headings;
   if (key.empty()) return 0;
+  // A heading with more postings than one entry counts continues in the entries right after
+  // it with the same key: their postings are its own.
+  struct Collected {
+    LeafEntry entry;
+    long long postings;
+  };
+  std::vector<Collected> collected;
   std::unordered_set<std::uint32_t> seen;
+  bool continuing = false;
   forEachEntryWithPrefix(ctx, kind, key, [&](const LeafEntry& entry) {
-    if (seen.insert(entry.heading).second) lookup.headings.push_back(headingOf(entry));
-    return static_cast<int>(lookup.headings.size()) < kLookupListMax;
+    if (continuing && entry.heading == collected.back().entry.heading &&
+        compareKeys(entry.key, entry.keyLength, collected.back().entry.key, collected.back().entry.keyLength) == 0) {
+      collected.back().postings += entry.postingCount;
+      return true;
+    }
+    continuing = false;
+    if (static_cast<int>(collected.size()) == kLookupListMax) return false;
+    if (seen.insert(entry.heading).second) {
+      collected.push_back({entry, entry.postingCount});
+      continuing = true;
+    }
+    return true;
   });
+  for (const Collected& c : collected) lookup.headings.push_back(headingOf(c.entry, c.postings));
   auto& headings = lookup.headings;
   combSortEntries(
       static_cast<int>(headings.size()),

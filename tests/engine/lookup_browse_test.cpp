@@ -297,6 +297,26 @@ TEST(LookupLimits, KeyMatchingMoreThanAThousandHeadingsCollectsAThousand) {
   EXPECT_EQ(lookRead(*disc.ctx, -1, 1001), -1);
 }
 
+// A heading with more postings than one entry counts is split over entries: listed once with
+// all its postings, and its number finds all its records.
+TEST(LookupLimits, HeadingSplitOverEntriesIsListedAndSearchedWhole) {
+  const int records = 65535 + 3;
+  std::string text;
+  text.reserve(static_cast<std::size_t>(records) * 40);
+  for (int i = 1; i <= records; ++i) {
+    char record[96];
+    std::snprintf(record, sizeof record, "001%08d\n251$A題\n270$B岩波書店\n\n", i);
+    text += record;
+  }
+  searchtest::SearchDisc disc = searchtest::buildSearchDisc(text, searchtest::testOptions("lookup-split"));
+  ASSERT_TRUE(disc.ok()) << disc.error;
+  ASSERT_EQ(talvo::lookSearch(*disc.ctx, lookRequest(3, "岩波", 2).c_str()), 1);
+  std::string line;
+  ASSERT_EQ(lookRead(*disc.ctx, -1, 1, &line), 2);
+  EXPECT_EQ(talvo::csvNumber(line, 1), records);
+  EXPECT_EQ(searchtest::search(*disc.ctx, "0,,,,\"*$" + talvo::csvField(line, 2) + "\""), records);
+}
+
 // Subject and publisher look-ups at every layout level the builder writes.
 class LookupLevels : public ::testing::TestWithParam<int> {};
 

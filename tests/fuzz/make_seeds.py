@@ -181,8 +181,6 @@ SEEDS = {
     'variant_table': variant_table,
     'search_request': search_request,
     'format_template': format_template,
-
-
     'lookup_browse': lookup_browse,
 }
 
