@@ -1266,7 +1266,9 @@ int scenarioInstalled(int argc, char** argv) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Look-up dialogs
+// Look-up dialogs (their own namespace, so that the helpers never meet other scenarios' names)
+
+namespace lookup_scenarios {
 
 // Text of one cell of a list view in the application, read as wide text across the process.
 std::string listCellText(HWND list, int row, int column) {
@@ -1512,6 +1514,8 @@ int scenarioLookups(int argc, char** argv) {
   return failures;
 }
 
+}  // namespace lookup_scenarios
+
 int main() {
   // The arguments as code page 932, converted from the wide command line.
   int argc = 0;
@@ -1555,7 +1559,7 @@ int main() {
   } else if (scenario == "overflow") {
     result = scenarioOverflow(argc - 4, argv + 4);
   } else if (scenario == "lookups") {
-    result = scenarioLookups(argc - 4, argv + 4);
+    result = lookup_scenarios::scenarioLookups(argc - 4, argv + 4);
   } else {
     log("FAIL unknown scenario %s", scenario.c_str());
   }
