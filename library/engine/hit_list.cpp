@@ -16,6 +16,7 @@ constexpr int kSmallSort = 256;  // below this the standard sort is quicker than
 constexpr int kMergedRunsMax = 4;  // up to this many ascending runs are merged (two passes), more radix-sorted
 
 int capacityOf(const HitList& list) { return std::min<int>(list.capacity, static_cast<int>(list.entries.size())); }
+int sizeOf(const HitList& list) { return static_cast<int>(list.entries.size()); }
 
 // Sorts values ascending: least significant digit first, each pass stable from one buffer
 // into the other, a pass skipped when every value has the same digit there. The top digit
@@ -68,6 +69,28 @@ void ensureHitList(HitList& list) {
     list.entries.assign(kHitCapacity, 0);
     list.flags.assign(kHitCapacity, 0);
   }
+  if (list.restrictionArea.empty()) list.restrictionArea.assign(kHitCapacity - kReservedAreaStart, 0);
+}
+
+std::int32_t* reserveHits(HitList& list, std::size_t size) {
+  if (size > list.entries.size()) {
+    const std::size_t grown = std::max(size, list.entries.size() + list.entries.size() / 2);
+    list.entries.resize(grown, 0);
+    list.flags.resize(grown, 0);
+  }
+  return list.entries.data();
+}
+
+int keepHits(HitList& list, int count) {
+  const int kept = std::clamp(count, 0, std::min(list.capacity, sizeOf(list)));
+  if (list.entries.size() > static_cast<std::size_t>(kHitCapacity)) {
+    list.entries.resize(kHitCapacity);
+    list.entries.shrink_to_fit();
+    list.flags.resize(kHitCapacity);
+    list.flags.shrink_to_fit();
+  }
+  list.count = kept;
+  return kept;
 }
 
 void clearHitFlags(HitList& list, int count) {
@@ -79,14 +102,14 @@ int hitAppend(HitList& list, int count, std::int32_t address, HitMode mode) {
   const int capacity = capacityOf(list);
   switch (mode) {
     case HitMode::append:
-      if (count < 0 || count >= capacity) return -1;
-      list.entries[count] = address;
+      if (count < 0) return -1;
+      reserveHits(list, static_cast<std::size_t>(count) + 1)[count] = address;
       return 1;
     case HitMode::count:
       if (count >= 0 && count < capacity) list.entries[count] = address;
       return 1;
     case HitMode::mark: {
-      count = std::min(count, capacity);
+      count = std::min(count, sizeOf(list));
       if (count <= 0) return 0;
       std::int32_t* entries = list.entries.data();
       const std::int32_t* at = std::lower_bound(entries, entries + count, address);
@@ -101,7 +124,7 @@ int hitAppend(HitList& list, int count, std::int32_t address, HitMode mode) {
 HitMarker::HitMarker(HitList& list, int count)
     : entries_(list.entries.data()),
       flags_(list.flags.data()),
-      count_(std::max(std::min(count, capacityOf(list)), 0)),
+      count_(std::max(std::min(count, sizeOf(list)), 0)),
       previous_(std::numeric_limits<std::int32_t>::min()) {}
 
 int HitMarker::mark(std::int32_t address) {

@@ -1,6 +1,7 @@
 // Hit list operations: append, mark in a sorted list, finish (compact or sort), sorting.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/search_state.h"
@@ -14,14 +15,24 @@ enum class HitMode : int {
   count = 2,   // store while space remains; when full only count it
 };
 
-// Allocates the entries and flags of the list once (kHitCapacity each); keeps its content.
+// Allocates the entries and flags of the list once (kHitCapacity each) and the restriction
+// area; keeps their content.
 void ensureHitList(HitList& list);
+
+// Grows entries and flags so that at least size entries exist; keeps the content. Returns the
+// entries' data (it may move).
+std::int32_t* reserveHits(HitList& list, std::size_t size);
+
+// Ends a search of count matches: keeps the first capacity of them and gives the rest of the
+// memory back. Returns the number kept.
+int keepHits(HitList& list, int count);
 
 // Clears the flag bytes of the first count entries before an AND marking.
 void clearHitFlags(HitList& list, int count);
 
-// append: stores address at index count; 1, or -1 when count has reached the capacity.
-// count:  stores it when there is room; returns 1 either way (the caller counts it).
+// append: stores address at index count, growing the list; 1, or -1 for a negative count.
+// count:  stores it when count is below the capacity; returns 1 either way (the caller
+//         counts it).
 // mark:   flags the entry equal to address among the first count entries (ascending, no
 //         repeats); 1 when one was flagged, 0 when the address is not in the list.
 int hitAppend(HitList& list, int count, std::int32_t address, HitMode mode);

@@ -79,14 +79,13 @@ int mergeSpilledHits(EngineContext& ctx, int count, bool andMode) {
       if (at < n && spilled[at] == value) list.entries[result++] = value;
     }
   } else {
-    const int capacity = std::min<int>(list.capacity, static_cast<int>(list.entries.size()));
-    int filled = count;
-    while (filled < capacity && readChunk(file, chunk) > 0) {
-      const int take = std::min<int>(static_cast<int>(chunk.size()), capacity - filled);
-      std::copy(chunk.begin(), chunk.begin() + take, list.entries.begin() + filled);
-      filled += take;
+    std::size_t filled = static_cast<std::size_t>(std::max(count, 0));
+    while (readChunk(file, chunk) > 0) {
+      std::int32_t* entries = reserveHits(list, filled + chunk.size());
+      std::copy(chunk.begin(), chunk.end(), entries + filled);
+      filled += chunk.size();
     }
-    result = sortUnique(list.entries.data(), filled);
+    result = sortUnique(list.entries.data(), static_cast<int>(filled));
   }
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);

@@ -17,9 +17,9 @@ struct EngineContext;
 bool spillHits(EngineContext& ctx, int count);
 
 // Combines the spilled list with the list's first count entries (both ascending): AND keeps
-// the addresses present in both, in order; OR forms the union, ascending without repeats, as
-// far as the capacity allows. Returns the new count, or -1 when the file cannot be read (the
-// search's failure then says so).
+// the addresses present in both, in order; OR forms the union, ascending without repeats.
+// Returns the new count, or -1 when the file cannot be read (the search's failure then says
+// so).
 int mergeSpilledHits(EngineContext& ctx, int count, bool andMode);
 
 // Deletes the spill file (a search removes it when it ends).

@@ -31,7 +31,7 @@ std::vector<unsigned char> padded(const unsigned char* key, int keyLength, int w
   return out;
 }
 
-// Appends an address; false when the hit list is full.
+// Appends an address (the list grows to hold it); false only for a negative count.
 bool addHit(HitList& list, int& count, std::int32_t address) {
   if (address < 0) return true;
   if (hitAppend(list, count, address, HitMode::append) < 0) return false;
@@ -384,9 +384,8 @@ int dateRestriction(EngineContext& ctx, const char* yearsText, unsigned mask, bo
   }
   const int takenCount = sortUnique(taken.data(), static_cast<int>(taken.size()));
   if (!asFilter) {
-    const int kept = std::min(takenCount, std::min<int>(list.capacity, static_cast<int>(list.entries.size())));
-    std::copy(taken.begin(), taken.begin() + kept, list.entries.begin());
-    return kept;
+    std::copy(taken.begin(), taken.begin() + takenCount, reserveHits(list, static_cast<std::size_t>(takenCount)));
+    return takenCount;
   }
   int kept = 0;
   for (int i = 0; i < count; ++i) {

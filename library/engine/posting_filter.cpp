@@ -53,7 +53,7 @@ bool matchesPublisher(const PostingFilters& filters, const HitList& reserved, st
     return number == static_cast<std::int32_t>(filters.publisherNumber & kPublisherNumberMask);
   }
   if (filters.publisherLists[0] < 0) return false;
-  return listContains(reserved.entries.data() + filters.publisherLists[0], filters.publisherListLengths[0], number);
+  return listContains(reserved.restrictionArea.data() + filters.publisherLists[0], filters.publisherListLengths[0], number);
 }
 
 // Postings without publisher numbers pass: the search applies the restriction only where the
@@ -198,7 +198,7 @@ bool passesRestrictionFilter(const PostingFilters& filters, const HitList& reser
   const int classStart = subjectStart + 3 * subjectCount;
   if (subjects) {
     if (subjectCount == 0) return false;
-    const std::int32_t* area = reserved.entries.data();
+    const std::int32_t* area = reserved.restrictionArea.data();
     for (int list = 0; list < (filters.subjectNumber > 0 ? 1 : kRestrictionGroupsMax); ++list) {
       if (filters.subjectNumber < 0 && filters.subjectLists[list] < 0) continue;
       bool found = false;
@@ -215,7 +215,7 @@ bool passesRestrictionFilter(const PostingFilters& filters, const HitList& reser
   }
   if (classes) {
     if (classCount == 0) return false;
-    const std::int32_t* area = reserved.entries.data();
+    const std::int32_t* area = reserved.restrictionArea.data();
     for (int list = 0; list < kRestrictionGroupsMax; ++list) {
       if (filters.classLists[list] < 0) continue;
       const std::int32_t* patterns = area + filters.classLists[list];

@@ -1,4 +1,4 @@
-// Restriction lists of heading numbers and classification pattern lists in the reserved area.
+// Restriction lists of heading numbers and classification pattern lists in the restriction area.
 #include "engine/posting_restriction.h"
 
 #include <algorithm>
@@ -16,13 +16,13 @@ namespace {
 
 constexpr int kClassPatternChars = 6;
 
-// Moves the first count values of the list behind what the reserved area holds, ended by -1.
-// Returns the list's start index, or -1 when it does not fit.
+// Copies count values behind what the restriction area holds, ended by -1. Returns the
+// list's start offset, or -1 when it does not fit.
 int storeReserved(HitList& list, PostingFilters& filters, const std::int32_t* values, int count) {
-  const int start = kReservedAreaStart + filters.reservedUsed;
-  if (count < 0 || start + count + 1 > static_cast<int>(list.entries.size())) return -1;
-  std::memmove(list.entries.data() + start, values, static_cast<std::size_t>(count) * sizeof(std::int32_t));
-  list.entries[start + count] = -1;
+  const int start = filters.reservedUsed;
+  if (count < 0 || start + count + 1 > static_cast<int>(list.restrictionArea.size())) return -1;
+  std::memmove(list.restrictionArea.data() + start, values, static_cast<std::size_t>(count) * sizeof(std::int32_t));
+  list.restrictionArea[static_cast<std::size_t>(start + count)] = -1;
   filters.reservedUsed += count + 1;
   return start;
 }
@@ -38,7 +38,7 @@ void clearRestrictions(EngineContext& ctx) {
   filters.publisherNumber = 0;
   filters.subjectNumber = 0;
   filters.reservedUsed = 0;
-  ctx.search.hits.capacity = kHitCapacity;
+  ctx.search.hits.capacity = ctx.search.hits.fullCapacity;
 }
 
 int buildRestriction(EngineContext& ctx, int item, const char* key) {
@@ -51,7 +51,7 @@ int buildRestriction(EngineContext& ctx, int item, const char* key) {
   OpenDisc* disc = currentDisc(ctx);
   const int slot = disc ? itemSlot(*disc, item) : -1;
   if (slot < 0) return 0;
-  list.capacity = kReservedAreaStart;
+  list.capacity = list.listsCapacity;
 
   int group = 0;
   int collected = 0;
@@ -127,7 +127,7 @@ int buildClassPatterns(EngineContext& ctx, const char* key) {
     patterns[inList++] = static_cast<std::int32_t>((packed[0] << 16) | (packed[1] << 8) | packed[2]);
   }
   if (listNumber < kRestrictionGroupsMax && !finishList()) return 0;
-  list.capacity = kReservedAreaStart;
+  list.capacity = list.listsCapacity;
   return 1;
 }
 

@@ -34,8 +34,8 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
       static_cast<long long>(count) * (layout.postingLength == kPostingVariable ? 16 : layout.postingLength);
   SequentialReader reader(ctx, postingFile(*disc, slot), position, expected);
   HitMarker marker(list, running);
-  const int capacity = std::min<int>(list.capacity, static_cast<int>(list.entries.size()));
   std::int32_t* entries = list.entries.data();
+  std::size_t room = list.entries.size();
   int hits = running;
   for (int i = 0; i < count; ++i) {
     int length = layout.postingLength;
@@ -57,7 +57,12 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
     if (marking) {
       marker.mark(address);
     } else {
-      if (hits < 0 || hits >= capacity) break;  // the list is full
+      if (hits < 0) break;
+      if (static_cast<std::size_t>(hits) >= room) {
+        // Every match is kept while the search runs; the count and later merges need them.
+        entries = reserveHits(list, static_cast<std::size_t>(hits) + 1);
+        room = list.entries.size();
+      }
       entries[hits++] = address;
     }
   }

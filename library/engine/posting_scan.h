@@ -16,8 +16,9 @@ enum class Join : int { andWord = 0, orWord = 1 };
 // Reads count postings of item's slot from position (the slot's posting file, leafReader) and
 // filters them. orWord appends the passing record addresses behind the running count and then
 // sorts and drops repeats; andWord keeps only the running entries whose address a passing
-// posting carries. exact applies the exact-match mark (items 0 and 1). A full hit list or a
-// failing read ends the scan with what was collected. Returns the new count.
+// posting carries. exact applies the exact-match mark (items 0 and 1). The list grows to hold
+// every passing posting; a failing read ends the scan with what was collected. Returns the
+// new count.
 int scanPostings(EngineContext& ctx, int item, int count, disc::DiscPosition position, Join join, bool exact,
                  int running);
 

@@ -356,7 +356,7 @@ namespace {
 // request's material, audience and language conditions, become the result.
 int standardResult(EngineContext& ctx, int result) {
   if (result > 0) result = keepHitsPassingRecords(ctx, result, requestConditions(ctx.search.filters));
-  ctx.search.hits.count = std::max(result, 0);
+  keepHits(ctx.search.hits, result);
   return result;
 }
 
@@ -451,7 +451,8 @@ int runSearch(EngineContext& ctx, SearchRequest& request) {
     search.matchesNotKept = 0;  // only the kept hits could be restricted
   }
   if (search.direct.active) return result;
-  search.hits.count = std::max(result, 0);
+  // Every match was gathered; the list keeps what its capacity holds.
+  keepHits(search.hits, result);
   return result > 0 ? result + search.matchesNotKept : result;
 }
 

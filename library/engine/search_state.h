@@ -13,20 +13,28 @@ namespace talvo {
 
 // Fixed sizes the search behaviour depends on.
 constexpr int kHitCapacity = 262144;         // record addresses (and flag bytes) in the hit list
-constexpr int kReservedAreaStart = 131072;   // restriction and pattern lists live from here on
+constexpr int kReservedAreaStart = 131072;   // hits kept while restriction lists exist; the lists
+                                             // take the rest of kHitCapacity
 constexpr int kListableHitsMax = 32000;      // hits nextHit hands out; kept after a direct list
 constexpr int kCrossHitsMax = 32000;         // entries of each cross-search array
 constexpr int kDefaultNdcEdition = 8;
 constexpr int kRestrictionGroupsMax = 3;     // subject/publisher restriction groups, class lists
 
 // Record addresses of one result with one flag byte per entry (marks of an AND merge).
-// The entries from kReservedAreaStart on double as the reserved area for restriction lists;
-// while such lists exist, capacity is kReservedAreaStart so hits never overwrite them.
+// While a search runs the entries grow to hold every match, so that counts and merges are
+// exact; when it ends the list keeps the first capacity hits. The capacity is fullCapacity,
+// or listsCapacity while restriction or pattern lists exist (the product's reserved area
+// starts there); tests may lower both.
 struct HitList {
-  std::vector<std::int32_t> entries;  // kHitCapacity entries once allocated
+  std::vector<std::int32_t> entries;  // at least kHitCapacity entries once allocated
   std::vector<unsigned char> flags;   // parallel to entries
   int count = 0;                      // valid entries from index 0
-  int capacity = kHitCapacity;
+  int capacity = kHitCapacity;        // hits kept when a search ends
+  int fullCapacity = kHitCapacity;
+  int listsCapacity = kReservedAreaStart;
+  // Restriction and pattern lists of the current search (kHitCapacity - kReservedAreaStart
+  // values once allocated); PostingFilters hold offsets into it.
+  std::vector<std::int32_t> restrictionArea;
 
   bool allocated() const { return !entries.empty(); }
 };
@@ -65,18 +73,18 @@ struct PostingFilters {
   unsigned char yearRange[4] = {0x00, 0x00, 0xFF, 0xFF};
   unsigned char shortYearRange[2] = {0x00, 0xFF};
   unsigned materialMask = 0;        // NDL class digits under material bits; 0 = none
-  // Heading restrictions: a single number from a look-up, or lists in the reserved area.
+  // Heading restrictions: a single number from a look-up, or lists in the restriction area.
   std::int32_t publisherNumber = 0;     // > 0 single number, -1 lists, 0 none
   std::int32_t subjectNumber = 0;       // > 0 single number, -1 lists, 0 none
-  // Lists in the reserved area: start index in HitList entries (-1 = none) and the number of
-  // values before the -1 that ends each list.
+  // Lists in the restriction area: start offset in HitList::restrictionArea (-1 = none) and
+  // the number of values before the -1 that ends each list.
   int publisherLists[kRestrictionGroupsMax] = {-1, -1, -1};
   int publisherListLengths[kRestrictionGroupsMax] = {};
   int subjectLists[kRestrictionGroupsMax] = {-1, -1, -1};
   int subjectListLengths[kRestrictionGroupsMax] = {};
   int classLists[kRestrictionGroupsMax] = {-1, -1, -1};  // NDC patterns (3 packed bytes each)
   int classListLengths[kRestrictionGroupsMax] = {};
-  int reservedUsed = 0;             // entries used from kReservedAreaStart
+  int reservedUsed = 0;             // values used in the restriction area
 
   bool hasClassLists() const { return classLists[0] >= 0; }
 };
@@ -102,7 +110,7 @@ struct DateAttributes {
 struct SearchState {
   HitList hits;
   int total = 0;          // matching records of the last search (may exceed what is kept)
-  int matchesNotKept = 0; // matches of the running search counted beyond the hit list's capacity
+  int matchesNotKept = 0; // matches a number search counted but did not store
   int listable = 0;       // hits nextHit hands out: total capped at kListableHitsMax
   int readPosition = -1;  // next hit nextHit returns; -1 = run a new search on the next call
   DirectPostingList direct;

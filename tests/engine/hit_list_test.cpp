@@ -46,18 +46,23 @@ TEST(HitList, SortUniqueDropsRepeats) {
   EXPECT_EQ(std::vector<std::int32_t>(values.begin(), values.begin() + 4), (std::vector<std::int32_t>{1, 3, 5, 9}));
 }
 
-TEST(HitList, AppendStopsAtCapacityCountModeKeepsCounting) {
+// A search gathers every match; only its end keeps the capacity's worth.
+TEST(HitList, AppendGrowsPastCapacityAndTheEndOfASearchKeepsTheCapacity) {
   HitList list;
   talvo::ensureHitList(list);
   list.capacity = 3;
-  int count = 0;
-  for (std::int32_t a : {10, 20, 30}) {
-    ASSERT_EQ(talvo::hitAppend(list, count, a, HitMode::append), 1);
-    ++count;
+  const int total = talvo::kHitCapacity + 10;
+  for (int count = 0; count < total; ++count) {
+    ASSERT_EQ(talvo::hitAppend(list, count, 2048 + count, HitMode::append), 1) << count;
   }
-  EXPECT_EQ(talvo::hitAppend(list, count, 40, HitMode::append), -1);
-  EXPECT_EQ(talvo::hitAppend(list, count, 40, HitMode::count), 1);
-  EXPECT_EQ(list.entries[3], 0);  // counted, not stored
+  EXPECT_EQ(list.entries[static_cast<std::size_t>(total - 1)], 2048 + total - 1);
+  EXPECT_EQ(talvo::hitAppend(list, -1, 40, HitMode::append), -1);
+  EXPECT_EQ(talvo::hitAppend(list, 3, 40, HitMode::count), 1);
+  EXPECT_EQ(list.entries[3], 2048 + 3);  // counted, not stored past the capacity
+  EXPECT_EQ(talvo::keepHits(list, total), 3);
+  EXPECT_EQ(list.count, 3);
+  EXPECT_EQ(list.entries.size(), static_cast<std::size_t>(talvo::kHitCapacity));
+  EXPECT_EQ(list.entries[2], 2048 + 2);
 }
 
 TEST(HitList, MarkingFindsEntries) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "engine/hit_list.h"
 #include "engine/posting_restriction.h"
 #include "engine/posting_scan.h"
 #include "search_fixture.h"
@@ -149,8 +150,9 @@ TEST(PostingFilters, EachFilterReadsItsField) {
   }
 }
 
-// While restriction or pattern lists are held the hits stay below the reserved area.
-TEST(PostingFilters, HitsStopBelowTheReservedAreaWhileListsAreHeld) {
+// While restriction or pattern lists are held the scan still gathers every hit, the lists stay
+// intact, and the search keeps the smaller capacity's worth.
+TEST(PostingFilters, ScanGathersEveryHitWhileListsAreHeld) {
   const int postings = talvo::kReservedAreaStart + 5000;
   searchtest::ByteImage image;
   Bytes run;
@@ -169,11 +171,12 @@ TEST(PostingFilters, HitsStopBelowTheReservedAreaWhileListsAreHeld) {
       ASSERT_EQ(talvo::buildClassPatterns(ctx, "1"), 1);
     }
     const int hits = talvo::scanPostings(ctx, 3, postings, 2048, talvo::Join::orWord, false, 0);
-    EXPECT_EQ(hits, lists ? talvo::kReservedAreaStart : postings);
+    EXPECT_EQ(hits, postings);
     if (lists) {
-      EXPECT_EQ(ctx.search.hits.entries[talvo::kReservedAreaStart], 0x1EEEEE);  // the pattern is intact
-      EXPECT_EQ(ctx.search.hits.entries[talvo::kReservedAreaStart + 1], -1);
+      EXPECT_EQ(ctx.search.hits.restrictionArea[0], 0x1EEEEE);  // the pattern is intact
+      EXPECT_EQ(ctx.search.hits.restrictionArea[1], -1);
     }
+    EXPECT_EQ(talvo::keepHits(ctx.search.hits, hits), lists ? talvo::kReservedAreaStart : postings);
   }
 }
 
