@@ -39,6 +39,16 @@ int compareOverBound(const std::string& a, const std::string& b) {
   return 0;
 }
 
+// Digits only, after the blanks a right-aligned year is shown with.
+bool numberText(const std::string& text) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return true;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
 bool beginsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -107,6 +117,8 @@ bool buildNarrowCondition(NarrowItem item, const NarrowBoxes& boxes, const KeyCo
       if (boxes.yearFrom.empty() && boxes.yearTo.empty()) return false;
       condition.low = dateBound(boxes.yearFrom, boxes.monthFrom);
       condition.high = boxes.yearTo.empty() ? condition.low : dateBound(boxes.yearTo, boxes.monthTo);
+      condition.numericRange = numberText(boxes.yearFrom) && numberText(boxes.monthFrom) &&
+                               numberText(boxes.yearTo) && numberText(boxes.monthTo);
       return true;
     case NarrowItem::Ndc:
     case NarrowItem::Isbn:
@@ -153,7 +165,7 @@ int narrowHits(RecordCache& cache, const NarrowCondition& condition, const KeyCo
     std::string value = narrowField(cache, line.data(), condition.item);
     bool keep;
     if (condition.item == NarrowItem::Date) {
-      keep = dateWithin(value, condition.low, condition.high);
+      keep = condition.numericRange && dateWithin(value, condition.low, condition.high);
     } else {
       std::string key;
       if (usesKey(condition.item)) keep = !value.empty() && keys(value, key) && beginsWith(key, condition.prefix);

@@ -21,10 +21,12 @@ struct NarrowBoxes {
 };
 
 // One condition: for the date a low and a high bound compared over their own lengths, for
-// the other items a text the field must begin with.
+// the other items a text the field must begin with. A date range typed with other characters
+// than digits matches no hit (compared as text it would take dates of another century).
 struct NarrowCondition {
   NarrowItem item = NarrowItem::Date;
   std::string low, high;
+  bool numericRange = true;
   std::string prefix;
 };
 

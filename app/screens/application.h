@@ -8,6 +8,7 @@
 
 #include "app/logic/download_writer.h"
 #include "app/logic/library_api.h"
+#include "app/logic/list_sort.h"
 #include "app/logic/record_cache.h"
 #include "app/logic/screen_logic.h"
 #include "shared/field_table.h"
@@ -42,6 +43,7 @@ struct Application {
   int previousScreen = 0;
   fieldtable::FieldTable fieldTable = fieldtable::applicationDefaultTable();
   SummaryModeDecision summaryMode;  // the download's summary lines, decided once per run
+  WorkListChoices workList;         // the narrow and sort dialogs' shared item and sort keys
 };
 
 Application& theApp();

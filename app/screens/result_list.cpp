@@ -13,6 +13,7 @@
 #include "app/screens/application.h"
 #include "app/screens/information_window.h"
 #include "app/screens/record_dialogs.h"
+#include "app/screens/work_list_dialogs.h"
 #include "shared/cp932.h"
 
 namespace app {
@@ -24,7 +25,7 @@ constexpr int kRowsPerView = 22;
 constexpr COLORREF kSavedVersionColour = RGB(0, 0, 255);
 
 // Sub-dialogs not part of this program yet: their buttons stay disabled.
-const int kPendingButtons[] = {IDC_TABLE_DETAIL, IDC_TABLE_ADD, IDC_TABLE_NARROW, IDC_TABLE_SORT};
+const int kPendingButtons[] = {IDC_TABLE_DETAIL, IDC_TABLE_ADD};
 
 struct ListScreenState {
   ListColumns columns = defaultListColumns();
@@ -110,6 +111,7 @@ void openList(HWND dialog) {
   ListView_SetExtendedListViewStyleEx(list, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   insertColumns(dialog);
   fillList(dialog, false);
+  if (app.cache.currentRecord == 0) app.workList.itemIndex = 0;
   for (int button : kPendingButtons) EnableWindow(GetDlgItem(dialog, button), FALSE);
   if (app.addAllowed == 0) EnableWindow(GetDlgItem(dialog, IDC_TABLE_ADD), FALSE);
   showInformation(dialog, "", false);
@@ -161,6 +163,45 @@ void deleteRows(HWND dialog) {
   fillList(dialog, true);
   showInformation(dialog, "", false);
   InvalidateRect(dialog, nullptr, TRUE);
+  state.busy = false;
+}
+
+// 絞 込: the narrow dialog marks the hits to drop; the kept ones stay in their order.
+void narrowRows(HWND dialog) {
+  Application& app = theApp();
+  ListScreenState& state = listState();
+  int first = ListView_GetNextItem(listView(dialog), -1, LVNI_SELECTED);
+  if (first < 0) return;
+  state.busy = true;
+  app.cache.currentRecord = first;
+  std::size_t size = static_cast<std::size_t>(app.cache.hitCount()) + 1;
+  unsigned char* flags = new (std::nothrow) unsigned char[size];
+  if (!flags) {
+    MessageBoxA(nullptr, kMemoryMessage, kAppCaption, MB_OK | MB_ICONWARNING);
+    state.busy = false;
+    return;
+  }
+  storeScreenRect(dialog);
+  std::memset(flags, 0xFF, size);
+  if (runNarrowDialog(dialog, flags) == 1) {
+    app.cache.compact(flags);
+    showCount(dialog);
+    app.cache.currentRecord = 0;
+    fillList(dialog, true);
+  }
+  delete[] flags;
+  state.busy = false;
+}
+
+// 排 列: the sort dialog reorders the tables; the list shows them from row 0.
+void sortRows(HWND dialog) {
+  ListScreenState& state = listState();
+  storeScreenRect(dialog);
+  state.busy = true;
+  if (runSortDialog(dialog) == 1) {
+    theApp().cache.currentRecord = 0;
+    fillList(dialog, true);
+  }
   state.busy = false;
 }
 
@@ -286,6 +327,12 @@ void command(HWND dialog, int id) {
       break;
     case IDC_TABLE_BACK:
       endList(dialog);
+      break;
+    case IDC_TABLE_NARROW:
+      narrowRows(dialog);
+      break;
+    case IDC_TABLE_SORT:
+      sortRows(dialog);
       break;
     case IDC_TABLE_DOWNLOAD:
       runRecordDialog(dialog, false);

@@ -54,7 +54,6 @@ TEST(NarrowDate, RangesCompareOverTheLengthOfEachBound) {
       {"1900", "", "1999", "", "19aa00", false},
       {"", "", "1970", "", "1950", true},          // no low bound: everything up to 1970
       {"1970", "", "1950", "", "1960", false},     // reversed: nothing lies within
-      {"19x0", "", "", "", "1950", false},         // not a number: nothing matches
       {"1990", "0", "1990", "12", "199012", true},  // month 0 adds nothing to the bound
   };
   for (const Case& c : cases) {
@@ -163,14 +162,24 @@ TEST_F(NarrowHitsTest, DatesAndProgressOverALongList) {
   }
 }
 
-TEST_F(NarrowHitsTest, NothingKeptWhenTheRangeIsReversed) {
-  LineFields a;
+TEST_F(NarrowHitsTest, NothingKeptWhenTheRangeIsReversedOrNotANumber) {
+  LineFields a, b;
   a.position = 1, a.dateKey = "196000";
-  useLines({a, a});
-  NarrowCondition condition;
-  ASSERT_TRUE(app::buildNarrowCondition(NarrowItem::Date, dateBoxes("1970", "", "1950", ""), fakeKey, condition));
+  b.position = 2, b.dateKey = "200805";
+  useLines({a, b});
+  const NarrowBoxes ranges[] = {dateBoxes("1970", "", "1950", ""), dateBoxes("19x0", "", "abcd", ""),
+                                dateBoxes("1950", "x", "2010", ""), dateBoxes("1950", "", "2010", "1a")};
+  for (const NarrowBoxes& boxes : ranges) {
+    NarrowCondition condition;
+    ASSERT_TRUE(app::buildNarrowCondition(NarrowItem::Date, boxes, fakeKey, condition));
+    unsigned char flags[3] = {0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(app::narrowHits(cache_, condition, fakeKey, flags), 0) << boxes.yearFrom << "-" << boxes.yearTo;
+    EXPECT_EQ(flags[1] | flags[2], 0);
+  }
+  NarrowCondition padded;  // the dialog shows a year right-aligned in four places
+  ASSERT_TRUE(app::buildNarrowCondition(NarrowItem::Date, dateBoxes("1950", "", "2010", " 5"), fakeKey, padded));
   unsigned char flags[3] = {0xFF, 0xFF, 0xFF};
-  EXPECT_EQ(app::narrowHits(cache_, condition, fakeKey, flags), 0);
+  EXPECT_EQ(app::narrowHits(cache_, padded, fakeKey, flags), 2);
   EXPECT_EQ(cache_.hitCount(), 2);  // the list itself is only compacted by the caller
 }
 

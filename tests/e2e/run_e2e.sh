@@ -30,7 +30,7 @@ case "$scenario" in
   no-database)
     cp "$build/bin/talvo.dll" "$work/"
     printf '[Env]\r\nStdTALVO=0\r\n[CD-ROM]\r\nTLDVDPath=NO\r\nTLCDPath=NO\r\nPKCDPath=NO\r\n' > "$work/talvodll.ini" ;;
-  session|overflow|bench|help|download|print|lookups)
+  session|overflow|bench|help|download|print|lookups|worklist)
     cp "$build/bin/talvo.dll" "$work/"
     sample="${TALVO_SAMPLE_DIR:-$build/sample}"
     "$source/tests/e2e/write_library_ini.sh" "$sample" "$work/talvodll.ini" || { echo "no sample databases in $sample"; exit 1; } ;;
@@ -64,7 +64,18 @@ case "$scenario" in
   session) printf '[Disp]\r\nLocate=10,20\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
   overflow) printf '[Env]\r\nMaxRec=1000\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
   bench) printf '[Env]\r\nMaxRec=32000\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
+  worklist) printf '[Disp]\r\nListSort=1,11,13,7,12\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
 esac
+# The list test: the lines also carry the author, the date and the publisher as fields 11-14,
+# and tlsearch writes the lines and records of the same search for the driver to compare with.
+if [ "$scenario" = worklist ]; then
+  sed -i -e '/^List=/s/\r$/,751A,S270D,270B,751B\r/' -e '/^ListDVD=/s/\r$/,14,7,6,14\r/' "$work/talvodll.ini"
+  cp "$build/bin/tlsearch.exe" "$work/"
+  author="${1#11=}"
+  (cd "$work" && "$run" tlsearch.exe --author "$author" --count 5000 > worklist-lines.txt 2>/dev/null &&
+     "$run" tlsearch.exe --author "$author" --count 5000 --records > worklist-records.txt 2>/dev/null)
+  WINEPREFIX="$TALVO_WINEPREFIX" wineserver -w
+fi
 
 # Wine's drive Z: is the Unix root.
 to_windows() { printf 'Z:%s' "${1//\//\\}"; }

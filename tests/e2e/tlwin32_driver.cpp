@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -1263,6 +1264,203 @@ int scenarioInstalled(int argc, char** argv) {
   return failures;
 }
 
+// ---- Working the list: narrow, sort (and the local data screen) ----
+
+typedef int(__stdcall* CsvGets)(const char*, int, char*, int);
+
+// Field `field` (1-based, after the flag character) of a list line, through the library's codec.
+std::string lineField(CsvGets gets, const std::string& line, int field) {
+  char value[1100] = {0};
+  if (line.empty() || !gets) return std::string();
+  gets(line.c_str() + 1, field - 1, value, 1024);
+  return value;
+}
+
+// Lines of a text file, without their line ends.
+std::vector<std::string> fileLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::string bytes = fileBytes(path), line;
+  for (char c : bytes) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// The control numbers (001) of the records of a tagged text file, in order.
+std::vector<std::string> controlNumbers(const std::string& path) {
+  std::vector<std::string> numbers;
+  for (const std::string& line : fileLines(path)) {
+    if (line.compare(0, 3, "001") == 0) numbers.push_back(line.substr(3));
+  }
+  return numbers;
+}
+
+// One hit of the reference search: its list line and control number.
+struct ReferenceHit {
+  std::string line, control;
+};
+
+// The test's own narrowing and sorting of the reference hits: field 12 within 1950-1970 compared
+// over four bytes, then field 1 descending, ties by flag and record position ascending.
+std::vector<ReferenceHit> expectedAfterNarrowAndSort(CsvGets gets, std::vector<ReferenceHit> hits) {
+  std::vector<ReferenceHit> kept;
+  for (const ReferenceHit& hit : hits) {
+    std::string date = lineField(gets, hit.line, 12);
+    if (date.size() >= 4 && date.compare(0, 4, "1950") >= 0 && date.compare(0, 4, "1970") <= 0) kept.push_back(hit);
+  }
+  auto key = [gets](const ReferenceHit& hit) {
+    std::string title = lineField(gets, hit.line, 1);
+    if (title.size() > 63) {
+      std::size_t cut = 0;
+      for (std::size_t i = 0; i < title.size();) {
+        unsigned char c = static_cast<unsigned char>(title[i]);
+        std::size_t width = ((c >= 0x81 && c <= 0x9F) || c >= 0xE0) ? 2 : 1;
+        if (i + width > 63) break;
+        i += width;
+        cut = i;
+      }
+      title.resize(cut);
+    }
+    return title;
+  };
+  std::stable_sort(kept.begin(), kept.end(), [&](const ReferenceHit& a, const ReferenceHit& b) {
+    int d = key(b).compare(key(a));
+    if (d != 0) return d < 0;
+    if (a.line[0] != b.line[0]) return static_cast<unsigned char>(a.line[0]) < static_cast<unsigned char>(b.line[0]);
+    return std::atol(lineField(gets, a.line, 10).c_str()) < std::atol(lineField(gets, b.line, 10).c_str());
+  });
+  return kept;
+}
+
+std::string countText(HWND listScreen) { return windowText(GetDlgItem(listScreen, 64)); }
+
+// Presses 実 行 on the narrow dialog with a date range and expects the no-data warning.
+void narrowExpectingNothing(HWND dialog, HWND listScreen, const char* from, const char* to, const char* what) {
+  std::string before = countText(listScreen);
+  click(dialog, 501);
+  setText(dialog, 10, from);
+  setText(dialog, 12, to);
+  press(dialog, IDOK);
+  expectMessage("該当データはありません。", "絞り込み処理結果", IDOK, what);
+  check(IsWindow(dialog) && countText(listScreen) == before, "the dialog stays open and the list keeps its count");
+}
+
+// Scenario: narrow to 1950-1970 and sort by title descending, checked against the test's own
+// narrowing and sorting of the same list lines; the order on screen is read back through a
+// download of the whole list. Arguments: the search items. The script leaves the reference
+// lines (worklist-lines.txt) and records (worklist-records.txt) of the same search.
+int scenarioWorkList(int argc, char** argv) {
+  std::vector<std::pair<int, std::string>> items = parseItems(argc > 0 ? argv[0] : "");
+  HMODULE library = LoadLibraryA("talvo.dll");
+  CsvGets gets = library ? reinterpret_cast<CsvGets>(reinterpret_cast<void*>(GetProcAddress(library, "CSV_gets"))) : nullptr;
+  check(gets != nullptr, "the library's CSV codec is bound");
+  std::string folder = currentDirectory();
+  std::vector<ReferenceHit> reference;
+  std::vector<std::string> controls = controlNumbers(folder + "\\worklist-records.txt");
+  for (const std::string& line : fileLines(folder + "\\worklist-lines.txt")) {
+    if (line.empty() || line.compare(0, 5, "hits:") == 0) continue;
+    ReferenceHit hit;
+    hit.line = line;
+    if (reference.size() < controls.size()) hit.control = controls[reference.size()];
+    reference.push_back(hit);
+  }
+  log("  reference: %u lines, %u records", static_cast<unsigned>(reference.size()), static_cast<unsigned>(controls.size()));
+  check(!reference.empty() && reference.size() == controls.size(), "reference lines and records of the same hits");
+  if (!gets || reference.empty()) return failures;
+  std::vector<ReferenceHit> expected = expectedAfterNarrowAndSort(gets, reference);
+  check(!expected.empty() && expected.size() < reference.size(), "the range keeps some hits and drops others");
+
+  HWND listScreen = searchToList(items);
+  if (!listScreen) return failures;
+  HWND list = GetDlgItem(listScreen, 60);
+  check(IsWindowEnabled(GetDlgItem(listScreen, 53)) && IsWindowEnabled(GetDlgItem(listScreen, 54)),
+        "絞 込 and 排 列 are enabled");
+
+  // 絞 込 on the second row: the dialog opens with that hit's values.
+  clearSelection(list);
+  setRowState(list, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  press(listScreen, 53);
+  HWND dialog = waitForDialog("絞り込み", 20000);
+  check(dialog != nullptr, "絞 込 opens the narrow dialog");
+  if (!dialog) return failures;
+  std::string secondDate = lineField(gets, reference[1].line, 12);
+  log("  opening values: year [%s] publisher [%s] (hit 2 dated [%s])", windowText(GetDlgItem(dialog, 10)).c_str(),
+      windowText(GetDlgItem(dialog, 16)).c_str(), secondDate.c_str());
+  check(checked(dialog, 501), "発行年月 is preselected");
+  check(windowText(GetDlgItem(dialog, 10)) == secondDate.substr(0, 4) &&
+            windowText(GetDlgItem(dialog, 16)) == lineField(gets, reference[1].line, 3),
+        "the boxes show the selected hit's year and publisher");
+  screenshot("narrow");
+
+  // Bad ranges keep the list: both years empty does nothing; reversed and non-numeric find nothing.
+  std::string before = countText(listScreen);
+  setText(dialog, 10, "");
+  setText(dialog, 12, "");
+  press(dialog, IDOK);
+  Sleep(1000);
+  check(IsWindow(dialog) && findMessageBox().window == nullptr && countText(listScreen) == before,
+        "empty years do nothing");
+  narrowExpectingNothing(dialog, listScreen, "1970", "1950", "a reversed range finds nothing");
+  narrowExpectingNothing(dialog, listScreen, "19x0", "abcd", "a range that is not a number finds nothing");
+
+  setText(dialog, 10, "1950");
+  setText(dialog, 12, "1970");
+  press(dialog, IDOK);
+  char question[64];
+  std::snprintf(question, sizeof question, "該当データは %u件です。", static_cast<unsigned>(expected.size()));
+  expectMessage(question, "絞り込み処理結果", IDYES, "1950-1970 reports the count of the hits in range");
+  check(IsWindow(dialog), "Yes keeps the dialog open to change the condition");
+  press(dialog, IDOK);
+  expectMessage(question, "絞り込み処理結果", IDNO, "the same count again; No ends the dialog");
+  check(waitFor([dialog] { return !IsWindow(dialog); }, 10000), "the narrow dialog closes");
+  char count[32];
+  std::snprintf(count, sizeof count, "%05u 件", static_cast<unsigned>(expected.size()));
+  check(waitFor([&] { return countText(listScreen) == count; }, 10000), "the list shows the narrowed count");
+  log("  count [%s]", countText(listScreen).c_str());
+  check(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == static_cast<LRESULT>(expected.size()), "the list has that many rows");
+
+  // 排 列: title, descending.
+  press(listScreen, 54);
+  dialog = waitForDialog("排列キー設定", 20000);
+  check(dialog != nullptr, "排 列 opens the sort dialog");
+  if (!dialog) return failures;
+  check(checked(dialog, 501) && checked(dialog, 507), "the first key and ascending are preselected");
+  click(dialog, 501);
+  click(dialog, 508);
+  screenshot("sort");
+  press(dialog, IDOK);
+  check(waitFor([dialog] { return !IsWindow(dialog); }, 30000), "実 行 sorts and closes the sort dialog");
+
+  // The order on screen, read back by downloading the whole list in its order.
+  std::string downloadFile = folder + "\\worklist-sorted.txt";
+  DeleteFileA(downloadFile.c_str());
+  clearSelection(list);
+  setRowState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  press(listScreen, 57);
+  dialog = waitForDialog("ダウンロード", 20000);
+  check(dialog != nullptr, "ＤＬ opens the download dialog");
+  if (!dialog) return failures;
+  setText(dialog, 315, downloadFile.c_str());
+  setText(dialog, 313, "1");
+  setText(dialog, 314, std::to_string(expected.size()).c_str());
+  downloadExpecting(dialog, static_cast<int>(expected.size()), "the whole narrowed list is downloaded");
+  press(dialog, IDCANCEL);
+  waitFor([dialog] { return !IsWindow(dialog); }, 10000);
+  std::vector<std::string> shown = controlNumbers(downloadFile), wanted;
+  for (const ReferenceHit& hit : expected) wanted.push_back(hit.control);
+  for (std::size_t i = 0; i < shown.size() && i < 5; ++i) log("  row %u: %s", static_cast<unsigned>(i + 1), shown[i].c_str());
+  check(shown == wanted, "the rows are the hits in range, in descending title order");
+  screenshot("sorted-list");
+  leaveProgram(listScreen);
+  return failures;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -1556,6 +1754,8 @@ int main() {
     result = scenarioDownload(argc - 4, argv + 4);
   } else if (scenario == "print") {
     result = scenarioPrint(argc - 4, argv + 4);
+  } else if (scenario == "worklist") {
+    result = scenarioWorkList(argc - 4, argv + 4);
   } else if (scenario == "overflow") {
     result = scenarioOverflow(argc - 4, argv + 4);
   } else if (scenario == "lookups") {
