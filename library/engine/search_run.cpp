@@ -198,6 +198,166 @@ bool applyHeadingRestrictions(EngineContext& ctx, const OpenDisc& disc, const Se
 
 }  // namespace
 
+namespace {
+
+// Phase 1: the index keys of the text and number items 0-10; on a disc with material bits
+// the NDL class item becomes the material mask instead of a key.
+void buildItemKeys(EngineContext& ctx, const OpenDisc& disc, const SearchRequest& request,
+                   const KeyBuildOptions& options, ItemKeys& keys) {
+  for (int item = 0; item <= 10; ++item) {
+    const char* text = usableText(request, item);
+    if (text != nullptr) keys.length[item] = buildFieldKey(item, text, keys.key[item], options);
+    keys.present[item] = keys.length[item] > 0 || (item < kLookupItems && request.lookup[item] != 0);
+  }
+  if (disc.header.materialBits && keys.present[5]) {
+    for (int i = 0; i < keys.length[5]; ++i) {
+      const char digit = keys.key[5][i];
+      if (digit >= '1' && digit <= '8') ctx.search.filters.materialMask |= 0x80u >> (digit - '1');
+    }
+    keys.present[5] = false;
+  }
+}
+
+// Phase 2 (AND only): a subject or publisher chosen in the look-up restricts the postings of
+// the first item by its heading number instead of being searched. False when the search must
+// end without hits.
+bool restrictByChosenHeadings(EngineContext& ctx, const OpenDisc& disc, const SearchRequest& request, bool andMode,
+                              ItemKeys& keys) {
+  const int first = keys.first(10);
+  for (int item = 2; item <= 3; ++item) {
+    if (!andMode || request.lookup[item] == 0 || !keys.present[item] || item == first) continue;
+    if (request.lookupNumbers[item].size() > 1) continue;  // several entries: searched and ANDed
+    // A subject number only restricts postings where the disc allows heading restrictions;
+    // elsewhere the selected entry is searched like any other item.
+    if (item == 2 && disc.header.headingRestriction != 0) continue;
+    if (first <= 5 && !restrictionCarried(disc, first, item)) continue;
+    if (!restrictToLookupHeading(ctx, disc, item, request.lookup[item])) return false;
+    keys.present[item] = false;
+  }
+  return true;
+}
+
+// Phase 3: the year key (always; the full range when there is none) with the year filters
+// of both packed forms, and the keyword key.
+void addYearAndKeywordKeys(EngineContext& ctx, const OpenDisc& disc, const SearchRequest& request,
+                           const KeyBuildOptions& options, ItemKeys& keys) {
+  PostingFilters& filters = ctx.search.filters;
+  const char* years = usableText(request, kYearItem);
+  keys.length[kYearItem] = buildYearKey(years ? years : "", disc.header.fourDigitYears, keys.key[kYearItem]);
+  keys.present[kYearItem] = years != nullptr && keys.length[kYearItem] > 0;
+  char range[4];
+  buildYearKey(years ? years : "", true, range);
+  std::memcpy(filters.yearRange, range, 4);
+  buildYearKey(years ? years : "", false, range);
+  std::memcpy(filters.shortYearRange, range, 2);
+  if (const char* keyword = usableText(request, kKeywordItem)) {
+    keys.length[kKeywordItem] = buildFieldKey(0, keyword, keys.key[kKeywordItem], options);
+    keys.present[kKeywordItem] = keys.length[kKeywordItem] > 0;
+  }
+}
+
+// The steps of a combination: items, and the language look-ups of the standard-number index.
+struct CombinationPlan {
+  int steps[kKeyItems + 2] = {};
+  int stepCount = 0;
+  bool withoutCodes[kKeyItems] = {};                // searched without the language condition
+  UncheckedConditions fromRecords[kKeyItems] = {};  // conditions the records answer
+};
+
+// Phase 4: the agency code, the keywords, then the text items in order. Items whose postings
+// hold no language codes are searched without the language condition; the standard-number
+// index answers it instead, ANDed right after them. They come first, so that in OR mode the
+// language hits restrict only them. Without that index the records answer it, as they answer
+// material and audience where the postings carry no attributes.
+CombinationPlan planCombination(const OpenDisc& disc, const PostingFilters& filters, const ItemKeys& keys) {
+  CombinationPlan plan;
+  int order[kKeyItems];
+  int items = 0;
+  if (keys.present[8]) order[items++] = 8;
+  if (keys.present[kKeywordItem]) order[items++] = kKeywordItem;
+  for (int item = 0; item <= 5; ++item) {
+    if (keys.present[item]) order[items++] = item;
+  }
+  const bool languageIndex = disc.header.standardNumberStart != 0;
+  for (int i = 0; i < items; ++i) {
+    const int item = order[i];
+    const int slot = itemSlot(disc, item);
+    plan.fromRecords[item] = item == 8 ? numberItemConditions(disc, filters, item)
+                                       : conditionsNotCarried(filters, postingLayout(disc, item, slot));
+    plan.withoutCodes[item] = plan.fromRecords[item].languages;
+    if (languageIndex) plan.fromRecords[item].languages = false;
+  }
+  for (int i = 0; i < items && languageIndex; ++i) {
+    if (plan.withoutCodes[order[i]]) plan.steps[plan.stepCount++] = order[i];
+  }
+  if (plan.stepCount > 0) {
+    if (filters.textLanguage[0]) plan.steps[plan.stepCount++] = kTextLanguageStep;
+    if (filters.originalLanguage[0]) plan.steps[plan.stepCount++] = kOriginalLanguageStep;
+  }
+  for (int i = 0; i < items; ++i) {
+    if (!plan.withoutCodes[order[i]] || !languageIndex) plan.steps[plan.stepCount++] = order[i];
+  }
+  return plan;
+}
+
+// The hits of one step, in the hit list; returns their number.
+int runCombinationStep(EngineContext& ctx, const SearchRequest& request, const ItemKeys& keys,
+                       const CombinationPlan& plan, int step) {
+  PostingFilters& filters = ctx.search.filters;
+  if (step == kTextLanguageStep || step == kOriginalLanguageStep) {
+    const bool text = step == kTextLanguageStep;
+    return std::max(standardNumberSearch(ctx, text ? "101A" : "101C",
+                                         text ? filters.textLanguage : filters.originalLanguage),
+                    0);
+  }
+  const int item = step;
+  char textLanguage[4], originalLanguage[4];
+  std::memcpy(textLanguage, filters.textLanguage, 4);
+  std::memcpy(originalLanguage, filters.originalLanguage, 4);
+  if (plan.withoutCodes[item]) filters.textLanguage[0] = filters.originalLanguage[0] = 0;
+  const std::int32_t lookup = item < kLookupItems ? request.lookup[item] : 0;
+  int count = item == 8 ? runNumberItem(ctx, 8, keys.key[8], keys.length[8])
+                        : item < kLookupItems && request.lookupNumbers[item].size() > 1
+                            ? runLookupEntries(ctx, item, request.lookupNumbers[item])
+                            : runItem(ctx, item, keys.key[item], lookup);
+  std::memcpy(filters.textLanguage, textLanguage, 4);
+  std::memcpy(filters.originalLanguage, originalLanguage, 4);
+  if (count > 0) count = keepHitsPassingRecords(ctx, count, plan.fromRecords[item]);
+  return count;
+}
+
+// Phase 5: each step's list merged with the running result, which waits in the spill file
+// while the next step fills the hit list. Returns the hits, or -1 when no step ran.
+int runCombination(EngineContext& ctx, const SearchRequest& request, const ItemKeys& keys,
+                   const CombinationPlan& plan, bool andMode) {
+  int running = -1;
+  bool failed = false;
+  for (int i = 0; i < plan.stepCount && !failed; ++i) {
+    const int step = plan.steps[i];
+    const bool languageStep = step == kTextLanguageStep || step == kOriginalLanguageStep;
+    if (running >= 0 && !spillHits(ctx, running)) {
+      failed = true;
+      break;
+    }
+    const int count = runCombinationStep(ctx, request, keys, plan, step);
+    if (running < 0) {
+      running = count;
+    } else {
+      running = mergeSpilledHits(ctx, count, andMode || languageStep);
+      if (running < 0) failed = true;
+    }
+    if (andMode && running == 0) break;
+  }
+  if (running >= 0 && plan.stepCount > 1) removeSpillFile(ctx);
+  if (failed) {
+    removeSpillFile(ctx);
+    running = 0;
+  }
+  return running < 0 ? -1 : running;
+}
+
+}  // namespace
+
 int combineItems(EngineContext& ctx, SearchRequest& request) {
   OpenDisc* disc = currentDisc(ctx);
   if (disc == nullptr) return -1;
@@ -211,48 +371,16 @@ int combineItems(EngineContext& ctx, SearchRequest& request) {
   options.fourDigitYears = disc->header.fourDigitYears;
   options.zarponeDatabase = disc->header.zarpone;
   ItemKeys keys;
-  for (int item = 0; item <= 10; ++item) {
-    const char* text = usableText(request, item);
-    if (text != nullptr) keys.length[item] = buildFieldKey(item, text, keys.key[item], options);
-    keys.present[item] = keys.length[item] > 0 || (item < kLookupItems && request.lookup[item] != 0);
-  }
-  if (disc->header.materialBits && keys.present[5]) {
-    for (int i = 0; i < keys.length[5]; ++i) {
-      const char digit = keys.key[5][i];
-      if (digit >= '1' && digit <= '8') search.filters.materialMask |= 0x80u >> (digit - '1');
-    }
-    keys.present[5] = false;
-  }
-  int first = keys.first(10);
-  for (int item = 2; item <= 3; ++item) {
-    if (!andMode || request.lookup[item] == 0 || !keys.present[item] || item == first) continue;
-    if (request.lookupNumbers[item].size() > 1) continue;  // several entries: searched and ANDed
-    // A subject number only restricts postings where the disc allows heading restrictions;
-    // elsewhere the selected entry is searched like any other item.
-    if (item == 2 && disc->header.headingRestriction != 0) continue;
-    if (first <= 5 && !restrictionCarried(*disc, first, item)) continue;
-    if (!restrictToLookupHeading(ctx, *disc, item, request.lookup[item])) return 0;
-    keys.present[item] = false;
-  }
-  // Years: a key always (the full range when there is none), an item when given.
-  const char* years = usableText(request, kYearItem);
-  keys.length[kYearItem] = buildYearKey(years ? years : "", disc->header.fourDigitYears, keys.key[kYearItem]);
-  keys.present[kYearItem] = years != nullptr && keys.length[kYearItem] > 0;
-  char range[4];
-  buildYearKey(years ? years : "", true, range);
-  std::memcpy(search.filters.yearRange, range, 4);
-  buildYearKey(years ? years : "", false, range);
-  std::memcpy(search.filters.shortYearRange, range, 2);
-  if (const char* keyword = usableText(request, kKeywordItem)) {
-    keys.length[kKeywordItem] = buildFieldKey(0, keyword, keys.key[kKeywordItem], options);
-    keys.present[kKeywordItem] = keys.length[kKeywordItem] > 0;
-  }
+  buildItemKeys(ctx, *disc, request, options, keys);
+  if (!restrictByChosenHeadings(ctx, *disc, request, andMode, keys)) return 0;
+  addYearAndKeywordKeys(ctx, *disc, request, options, keys);
 
   if (keys.count() == 0) return searchLanguagesAlone(ctx, request, andMode);
 
-  first = keys.first(kYearItem);
+  const int first = keys.first(kYearItem);
   if (keys.present[kYearItem] && keys.count() > 1) keys.present[kYearItem] = false;  // a filter only
 
+  // A number item alone (or with the year) is answered by its own index.
   if (first >= 6 && !keys.present[kKeywordItem]) {
     const int count = runNumberItem(ctx, first, keys.key[first], keys.length[first]);
     // The year search checks the conditions itself; the other number indexes hold none.
@@ -266,88 +394,8 @@ int combineItems(EngineContext& ctx, SearchRequest& request) {
     if (!applyHeadingRestrictions(ctx, *disc, request, keys, textFirst)) return 0;
   }
 
-  // The agency code, the keywords, then the text items in order; each list merged with the
-  // running result, which waits in the spill file while the next item fills the hit list.
-  int order[kKeyItems];
-  int items = 0;
-  if (keys.present[8]) order[items++] = 8;
-  if (keys.present[kKeywordItem]) order[items++] = kKeywordItem;
-  for (int item = 0; item <= 5; ++item) {
-    if (keys.present[item]) order[items++] = item;
-  }
-  // Items whose postings hold no language codes are searched without the language condition;
-  // the standard-number index answers it instead, ANDed right after them. They come first, so
-  // that in OR mode the language hits restrict only them. Without that index the records
-  // answer it, as they answer material and audience where the postings carry no attributes.
-  PostingFilters& filters = search.filters;
-  const bool languageIndex = disc->header.standardNumberStart != 0;
-  bool withoutCodes[kKeyItems] = {};
-  UncheckedConditions fromRecords[kKeyItems] = {};
-  for (int i = 0; i < items; ++i) {
-    const int item = order[i];
-    const int slot = itemSlot(*disc, item);
-    fromRecords[item] = item == 8 ? numberItemConditions(*disc, filters, item)
-                                  : conditionsNotCarried(filters, postingLayout(*disc, item, slot));
-    withoutCodes[item] = fromRecords[item].languages;
-    if (languageIndex) fromRecords[item].languages = false;
-  }
-  int steps[kKeyItems + 2];
-  int stepCount = 0;
-  for (int i = 0; i < items && languageIndex; ++i) {
-    if (withoutCodes[order[i]]) steps[stepCount++] = order[i];
-  }
-  if (stepCount > 0) {
-    if (filters.textLanguage[0]) steps[stepCount++] = kTextLanguageStep;
-    if (filters.originalLanguage[0]) steps[stepCount++] = kOriginalLanguageStep;
-  }
-  for (int i = 0; i < items; ++i) {
-    if (!withoutCodes[order[i]] || !languageIndex) steps[stepCount++] = order[i];
-  }
-
-  int running = -1;
-  bool failed = false;
-  for (int i = 0; i < stepCount && !failed; ++i) {
-    const int step = steps[i];
-    const bool languageStep = step == kTextLanguageStep || step == kOriginalLanguageStep;
-    if (running >= 0 && !spillHits(ctx, running)) {
-      failed = true;
-      break;
-    }
-    int count = 0;
-    if (languageStep) {
-      const bool text = step == kTextLanguageStep;
-      count = std::max(standardNumberSearch(ctx, text ? "101A" : "101C",
-                                            text ? filters.textLanguage : filters.originalLanguage),
-                       0);
-    } else {
-      const int item = step;
-      char textLanguage[4], originalLanguage[4];
-      std::memcpy(textLanguage, filters.textLanguage, 4);
-      std::memcpy(originalLanguage, filters.originalLanguage, 4);
-      if (withoutCodes[item]) filters.textLanguage[0] = filters.originalLanguage[0] = 0;
-      const std::int32_t lookup = item < kLookupItems ? request.lookup[item] : 0;
-      count = item == 8 ? runNumberItem(ctx, 8, keys.key[8], keys.length[8])
-                        : item < kLookupItems && request.lookupNumbers[item].size() > 1
-                            ? runLookupEntries(ctx, item, request.lookupNumbers[item])
-                            : runItem(ctx, item, keys.key[item], lookup);
-      std::memcpy(filters.textLanguage, textLanguage, 4);
-      std::memcpy(filters.originalLanguage, originalLanguage, 4);
-      if (count > 0) count = keepHitsPassingRecords(ctx, count, fromRecords[item]);
-    }
-    if (running < 0) {
-      running = count;
-    } else {
-      running = mergeSpilledHits(ctx, count, andMode || languageStep);
-      if (running < 0) failed = true;
-    }
-    if (andMode && running == 0) break;
-  }
-  if (running >= 0 && stepCount > 1) removeSpillFile(ctx);
-  if (failed) {
-    removeSpillFile(ctx);
-    running = 0;
-  }
-  return running < 0 ? -1 : running;
+  const CombinationPlan plan = planCombination(*disc, search.filters, keys);
+  return runCombination(ctx, request, keys, plan, andMode);
 }
 
 namespace {
