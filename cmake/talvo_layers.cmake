@@ -14,3 +14,9 @@ function(talvo_layer_headers target scope name folder)
   endif()
   target_include_directories(${target} ${scope} ${root})
 endfunction()
+
+# The portable core (platform, text, the library's layers) compiles without a warning under
+# -Wshadow and -Wconversion as well.
+function(talvo_portable_warnings target)
+  target_compile_options(${target} PRIVATE -Wshadow -Wconversion)
+endfunction()

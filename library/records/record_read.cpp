@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -139,7 +140,9 @@ RecordSource discRecordSource(RecordContext& ctx, bool cross) {
   const DiscHeader& header = ctx.databases.disc.header;
   RecordSource source;
   source.read = [&ctx](long position, unsigned char* destination, std::size_t length) {
-    return readRecordBytes(ctx, position, destination, length) == 0 ? 0 : -1;
+    // Record addresses are signed 32-bit: a wider position names no record (and must not wrap).
+    if (position < 0 || position > std::numeric_limits<disc::RecordAddress>::max()) return -1;
+    return readRecordBytes(ctx, static_cast<disc::RecordAddress>(position), destination, length) == 0 ? 0 : -1;
   };
   source.layout = cross ? record_format::Layout::B
                         : record_format::layoutFor(header.formatLetter, header.recordLayoutLevel);
