@@ -174,7 +174,7 @@ bool readListFileLine(RecordContext& ctx, std::FILE* file, long position, std::s
   std::vector<char> buffer(list_file::kMaxLineLength);
   const long long read = readFileAt(ctx, file, position, buffer.data(), buffer.size());
   if (read <= 0) return false;
-  const auto end = std::find_if(buffer.begin(), buffer.begin() + read,
+  const auto end = std::find_if(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(read),
                                 [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
   line.assign(buffer.begin(), end);
   return true;
