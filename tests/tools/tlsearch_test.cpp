@@ -173,7 +173,8 @@ TEST_F(TlsearchTest, ClassSearchesWithAudienceMaterialAndLanguageOnTheSample) {
   for (const auto& c : cases) {
     std::vector<std::string> arguments = c.arguments;
     arguments.insert(arguments.end(), {"--count", "5000"});
-    const ToolRun run = search(arguments);
+    const ToolRun run = tool_.run(arguments);
+    EXPECT_EQ(run.status, c.numbers.empty() ? 1 : 0) << run.errors;
     EXPECT_EQ(run.output.substr(0, run.output.find('\n')), "hits: " + std::to_string(c.numbers.size()))
         << c.arguments[0] << " " << c.arguments[1] << " " << c.arguments[2] << " " << c.arguments[3];
     EXPECT_EQ(listedNumbers(afterHitCount(run)), c.numbers) << c.arguments[2] << " " << c.arguments[3];
@@ -303,9 +304,11 @@ TEST_F(TlsearchTest, Utf8ModeReadsAndPrintsUtf8) {
   EXPECT_EQ(run.output, u8"hits: 1\n \"他人の夏\",\"山川方夫　著\",\"筑摩書房\",\"2006.7\",\n");
 }
 
-TEST_F(TlsearchTest, SearchWithoutHitPrintsZeroAndSucceeds) {
-  const ToolRun run = search({"--title", "存在しない書名の検索語"});
+TEST_F(TlsearchTest, SearchWithoutHitPrintsZeroAndExitsOne) {
+  const ToolRun run = tool_.run({"--title", "存在しない書名の検索語"});
+  EXPECT_EQ(run.status, 1) << run.errors;
   EXPECT_EQ(run.output, "hits: 0\n");
+  EXPECT_EQ(run.errors, "");
 }
 
 TEST_F(TlsearchTest, BadArgumentsFailWithAMessage) {
@@ -315,12 +318,12 @@ TEST_F(TlsearchTest, BadArgumentsFailWithAMessage) {
     const char* message;
   };
   const BadCase cases[] = {
-      {{"--bogus"}, 1, "unknown or incomplete option --bogus"},
-      {{"--title"}, 1, "--title needs a value"},
-      {{"--count", "many", "--title", "猫"}, 1, "unknown or incomplete option --count"},
-      {{"--first", "0", "--title", "猫"}, 1, "--first must be 1 or more"},
-      {{"--data-type", "1999", "--title", "猫"}, 1, "--data-type must be 1981, 2002, 2006 or 2009"},
-      {{"--db", "2"}, 1, "no search item given"},
+      {{"--bogus"}, 2, "unknown or incomplete option --bogus"},
+      {{"--title"}, 2, "--title needs a value"},
+      {{"--count", "many", "--title", "猫"}, 2, "unknown or incomplete option --count"},
+      {{"--first", "0", "--title", "猫"}, 2, "--first must be 1 or more"},
+      {{"--data-type", "1999", "--title", "猫"}, 2, "--data-type must be 1981, 2002, 2006 or 2009"},
+      {{"--db", "2"}, 2, "no search item given"},
       {{"--db", "9", "--title", "猫"}, 2, "database 9 cannot be selected"},
   };
   for (const BadCase& bad : cases) {

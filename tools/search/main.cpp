@@ -1,5 +1,6 @@
 // tlsearch: the librarian's command-line search through the search library's exports.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,7 +57,20 @@ const char kHelp[] =
     "Output goes to standard output byte for byte as the library delivers it (code\n"
     "page 932 unless --utf8; line ends as [Env] CRLF says, also on Windows).\n"
     "\n"
-    "Exit status: 0 success, 1 bad arguments, 2 no database, 3 the search failed.\n";
+    "Exit status:\n"
+    "  0  the search found records (or --databases, --help)\n"
+    "  1  the search ran and found no record\n"
+    "  2  usage or configuration error: bad arguments, a setting that cannot be stored, no\n"
+    "     database found, a database number out of range, an output file that cannot be\n"
+    "     written\n"
+    "  3  damaged database: its files cannot be opened, the search or a record cannot be\n"
+    "     read\n";
+
+// Exit statuses.
+constexpr int kFound = 0;
+constexpr int kNoHits = 1;
+constexpr int kUsageError = 2;
+constexpr int kDamaged = 3;
 
 // Search request fields, by option.
 struct ItemOption {
@@ -122,7 +136,7 @@ bool parseNumber(const char* text, long& value) {
   return end != text && *end == 0;
 }
 
-// Returns 0 to go on, 1 for bad arguments, -1 after --help.
+// Returns 0 to go on, kUsageError for bad arguments, -1 after --help.
 int parseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--utf8") == 0) options.utf8 = true;
@@ -136,7 +150,7 @@ int parseOptions(int argc, char** argv, Options& options) {
       if (name != option.name) continue;
       if (!hasValue) {
         std::fprintf(stderr, "tlsearch: %s needs a value\n", name.c_str());
-        return 1;
+        return kUsageError;
       }
       options.items.emplace_back(option.field, itemText(option.field, argument(i)));
       item = true;
@@ -165,18 +179,18 @@ int parseOptions(int argc, char** argv, Options& options) {
       if (options.dataType != "1981" && options.dataType != "2002" && options.dataType != "2006" &&
           options.dataType != "2009") {
         std::fprintf(stderr, "tlsearch: --data-type must be 1981, 2002, 2006 or 2009, not %s\n", argv[i]);
-        return 1;
+        return kUsageError;
       }
     } else if (name == "--set" && hasValue) {
       options.settings.push_back(argument(i));
     } else {
       std::fprintf(stderr, "tlsearch: unknown or incomplete option %s (see --help)\n", name.c_str());
-      return 1;
+      return kUsageError;
     }
   }
   if (options.first < 1 || options.count < 0) {
     std::fputs("tlsearch: --first must be 1 or more and --count 0 or more\n", stderr);
-    return 1;
+    return kUsageError;
   }
   return 0;
 }
@@ -243,19 +257,19 @@ int showHits(const Options& options, long hits) {
   if (!options.download.empty()) {
     download = std::fopen(options.download.c_str(), "wb");
     if (download == nullptr) {
-      std::fprintf(stderr, "tlsearch: cannot create %s\n", options.download.c_str());
-      return 3;
+      std::fprintf(stderr, "tlsearch: cannot create %s: %s\n", options.download.c_str(), std::strerror(errno));
+      return kUsageError;
     }
   }
   std::vector<char> buffer(std::max(TALVO_RECORD_TEXT_MAX, TALVO_LIST_LINE_MAX));
   // Bounded by the hits before adding, so a huge --count cannot overflow.
   const long last = options.count > hits - options.first ? hits : options.first + options.count - 1;
-  int status = 0;
+  int status = hits > 0 ? kFound : kNoHits;
   for (long hit = options.first; hit <= last; ++hit) {
     if (options.records || download != nullptr) {
       if ((TL_Data(static_cast<int>(hit), buffer.data()) & 0xFFFF) != 1) {
         std::fprintf(stderr, "tlsearch: record %ld cannot be read\n", hit);
-        status = 3;
+        status = kDamaged;
         continue;
       }
       const std::string record = buffer.data();
@@ -268,51 +282,71 @@ int showHits(const Options& options, long hits) {
       std::string line;
       if (!listLine(hit, buffer, line)) {
         std::fprintf(stderr, "tlsearch: list line %ld cannot be built\n", hit);
-        status = 3;
+        status = kDamaged;
         continue;
       }
       print(line);
     }
   }
   if (download != nullptr && std::fclose(download) != 0) {
-    std::fprintf(stderr, "tlsearch: cannot write %s\n", options.download.c_str());
-    status = 3;
+    std::fprintf(stderr, "tlsearch: cannot write %s: %s\n", options.download.c_str(), std::strerror(errno));
+    if (status != kDamaged) status = kUsageError;
   }
   return status;
 }
 
-int run(const Options& options) {
-  for (const std::string& setting : options.settings)
-    if (!setEnvironment(setting)) std::fprintf(stderr, "tlsearch: cannot store %s\n", setting.c_str());
+// Selects the database; returns 0 when selected, else the exit status.
+int selectDatabase(int database) {
+  if (database == 1) return 0;
+  const int selected = TL_ChangeCd(database);
+  if (selected == database) return 0;
+  if (selected == TALVO_CHANGECD_OPEN_FAILED) {
+    std::fprintf(stderr, "tlsearch: the files of database %d cannot be opened (damaged or missing)\n", database);
+    return kDamaged;
+  }
+  std::fprintf(stderr, "tlsearch: database %d cannot be selected\n", database);
+  return kUsageError;
+}
 
+int run(const Options& options) {
   std::vector<char> list(TALVO_DATABASE_LIST_MAX);
   const int databases = TL_Open(list.data()) & 0xFFFF;
   if (databases == 0) {
     std::fputs("tlsearch: no database found\n", stderr);
-    return 2;
+    return kUsageError;
   }
   if (options.listDatabases) {
     listDatabases(list.data());
-    return 0;
+    return kFound;
   }
-  if (options.database != 1 && TL_ChangeCd(options.database) != options.database) {
-    std::fprintf(stderr, "tlsearch: database %d cannot be selected\n", options.database);
-    return 2;
-  }
+  if (const int status = selectDatabase(options.database); status != 0) return status;
   if (options.items.empty()) {
     std::fputs("tlsearch: no search item given (see --help)\n", stderr);
-    return 1;
+    return kUsageError;
   }
   std::string request = searchRequest(options);
   std::vector<char> buffer(request.begin(), request.end());
   buffer.resize(std::max<std::size_t>(buffer.size() + 1, TALVO_CSV_FIELD_MAX * 24));
   const int hits = TL_Search(buffer.data());
   if (hits < 0) {
-    std::fprintf(stderr, "tlsearch: the search failed (%d)\n", hits);
-    return 3;
+    // The request tlsearch builds is well formed, so a failure on a selected database is a
+    // read the library could not do.
+    std::fprintf(stderr, "tlsearch: the search failed (%d): the database cannot be read or no item gives a search key\n", hits);
+    return kDamaged;
   }
   print("hits: " + std::to_string(hits) + "\n");
   return showHits(options, hits);
+}
+
+// Stores the --set keys; false (after a message) when one cannot be stored.
+bool storeSettings(const Options& options) {
+  for (const std::string& setting : options.settings) {
+    if (!setEnvironment(setting)) {
+      std::fprintf(stderr, "tlsearch: cannot store %s\n", setting.c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -320,16 +354,21 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   const int parsed = parseOptions(argc, argv, options);
-  if (parsed != 0) return parsed < 0 ? 0 : 1;
+  if (parsed != 0) return parsed < 0 ? kFound : parsed;
   g_utf8 = options.utf8;
   tlsearch::useBinaryOutput();
 
+  if (!storeSettings(options)) {
+    TL_Close();
+    return kUsageError;
+  }
   std::string previousDataType;
   if (!options.dataType.empty()) {
     previousDataType = environmentValue("DataType");
     if (!setEnvironment("Env,DataType," + options.dataType)) {
       std::fputs("tlsearch: cannot set DataType\n", stderr);
-      return 1;
+      TL_Close();
+      return kUsageError;
     }
   }
   const int status = run(options);
