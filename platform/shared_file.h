@@ -8,8 +8,14 @@ namespace platform {
 // Opens path for binary reading. shared = other processes may read and write it at the
 // same time; otherwise the file is opened exclusively (Windows: deny read and write to
 // others; POSIX: an exclusive advisory lock) and the open fails when another holder has
-// it. Returns null on failure. Close with std::fclose.
+// it. Only regular files are opened: a FIFO, a device or a directory is refused before
+// anything is read from it, so no read can wait forever. Returns null on failure. Close with
+// std::fclose.
 std::FILE* openForReading(const char* path, bool shared);
+
+// Opens path for binary reading (shared) when it names a regular file; null otherwise, or
+// when it cannot be opened. Close with std::fclose.
+std::FILE* openRegularFile(const char* path);
 
 // Moves file to byte position (64-bit on every system). False when the position cannot be
 // reached.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/database_probe.h"
 #include "engine/database_select.h"
 #include "engine/database_state.h"
 #include "engine/disc_engine.h"
@@ -14,6 +15,7 @@
 #include "engine/engine_context.h"
 #include "platform/drives.h"
 #include "platform/error_mode.h"
+#include "platform/shared_file.h"
 #include "platform/text_fold.h"
 
 namespace talvo {
@@ -40,8 +42,8 @@ void forgetHeaderFiles(EngineContext& ctx) {
 void openHeaderFiles(EngineContext& ctx, HeaderFiles& files, const std::string& dataPath) {
   forgetHeaderFiles(ctx);
   closeHeaderFiles(files);
-  files.recordFile = std::fopen((dataPath + kRecordFileSuffix).c_str(), "rb");
-  files.listFile = std::fopen((dataPath + kListFileSuffix).c_str(), "rb");
+  files.recordFile = platform::openRegularFile((dataPath + kRecordFileSuffix).c_str());
+  files.listFile = platform::openRegularFile((dataPath + kListFileSuffix).c_str());
 }
 
 // The granted database mask; without a web login every slot counts as granted.
@@ -84,7 +86,7 @@ void scanUnfiltered(EngineContext& ctx, const std::vector<std::string>& kinds) {
                         (isPelko && db.roles.pelko == 0) || (isRevision2 && db.roles.dvdRevision2 == 0);
       if (!free) continue;
       const std::string path = root + kind;
-      if (!identifyDataPath(ctx, path, sector)) continue;
+      if (!identifyDataPath(ctx, path, sector) || !databaseOpens(ctx, path)) continue;
       const int number = registerEntry(ctx, path, sector);
       if (kind == "TALVOCR2") {
         db.roles.currentEdition = number;
@@ -120,7 +122,7 @@ std::string scanConfiguredPaths(EngineContext& ctx) {
     const std::string& path = paths[slot];
     if (platform::equalsIgnoreCase(path, "NO")) continue;
     bool registered = false;
-    if (!path.empty() && identifyDataPath(ctx, path, sector)) {
+    if (!path.empty() && identifyDataPath(ctx, path, sector) && databaseOpens(ctx, path)) {
       const int number = registerEntry(ctx, path, sector);
       const bool revision2 = path.back() == '2';
       registered = true;
@@ -165,7 +167,7 @@ void scanFiltered(EngineContext& ctx, const std::vector<std::string>& kinds) {
     if (root.empty()) continue;
     for (const std::string& kind : kinds) {
       const std::string path = root + kind;
-      if (identifyDataPath(ctx, path, sector)) {
+      if (identifyDataPath(ctx, path, sector) && databaseOpens(ctx, path)) {
         registerEntry(ctx, path, sector);
         break;
       }
@@ -236,11 +238,12 @@ bool identifyDataPath(EngineContext& ctx, const std::string& dataPath, unsigned 
   std::string directory;
   std::string name;
   splitDataPath(dataPath, directory, name);
-  std::FILE* file = std::fopen(dataPath.c_str(), "rb");
+  // Only regular files are read: a FIFO or a device in their place could block the scan.
+  std::FILE* file = platform::openRegularFile(dataPath.c_str());
   if (file == nullptr) return false;
   if (!identifiedByMainDataFile(name)) {
     std::fclose(file);
-    file = std::fopen((dataPath.substr(0, nameStart) + kCatalogFileName).c_str(), "rb");
+    file = platform::openRegularFile((dataPath.substr(0, nameStart) + kCatalogFileName).c_str());
     if (file == nullptr) return false;
   }
   const long long got = readFileAt(ctx, file, 0, sector, kHeaderSize);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/database_discovery.h"
+#include "engine/database_probe.h"
 #include "engine/database_state.h"
 #include "engine/disc_engine.h"
 #include "engine/disc_format.h"
@@ -14,6 +15,7 @@
 #include "engine/engine_context.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/shared_file.h"
 
 namespace talvo {
 
@@ -25,23 +27,17 @@ void showSelectionMessage(EngineContext& ctx, const char* text) {
   ctx.host.notify(text, kSelectionCaption, platform::kMbOk | platform::kMbIconInformation);
 }
 
-// DVD mode and the network library's drive filter share the main data file with others;
-// CD-ROM/Web mode with the built-in filter holds it exclusively.
-bool openShared(const EngineContext& ctx) {
-  return !ctx.host.cdromWebMode() || ctx.host.networkMode() || ctx.host.hasNetworkFilter();
-}
-
 int selectDisc(EngineContext& ctx, const std::string& location) {
   DatabaseState& db = ctx.databases;
   db.currentDataPath = location;
-  if (openDisc(ctx, location, openShared(ctx)) != 0) {
+  if (openDisc(ctx, location, opensDataFileShared(ctx)) != 0) {
     char text[600];
     std::snprintf(text, sizeof text, kOpenErrorFormat, location.c_str());
     showSelectionMessage(ctx, text);
     return TALVO_CHANGECD_OPEN_FAILED;
   }
   closeFile(db.selectedListFile);
-  db.selectedListFile = std::fopen((location + kListFileSuffix).c_str(), "rb");
+  db.selectedListFile = platform::openRegularFile((location + kListFileSuffix).c_str());
   if (db.disc.header.formatLetter > kFormatLetterFolds && ctx.keys.variants.empty()) {
     const std::string path = ctx.host.libraryDirectory() + kVariantTableFileName;
     loadVariantTable(ctx.keys.variants, path.c_str(), &ctx.host.messageText());
@@ -149,7 +145,7 @@ int openNdcTable(EngineContext& ctx, const std::string& name) {
   closeFile(db.ndcTable);
   for (auto& start : db.ndcStarts) start = 0;
   if (name.empty()) return -1;
-  db.ndcTable = std::fopen((ctx.host.libraryDirectory() + name).c_str(), "rb");
+  db.ndcTable = platform::openRegularFile((ctx.host.libraryDirectory() + name).c_str());
   if (db.ndcTable == nullptr) return -1;
   for (int i = 0; i < kSlotPointerCount; ++i) {
     const int slot = kSlotPointerSlots[i];

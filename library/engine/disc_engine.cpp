@@ -17,7 +17,8 @@ using namespace disc;
 
 namespace {
 
-std::FILE* openOptional(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+// Only regular files: a FIFO or device in place of a database file could block a read.
+std::FILE* openOptional(const std::string& path) { return platform::openRegularFile(path.c_str()); }
 
 void freeWorkBuffers(EngineContext& ctx) {
   std::vector<unsigned char>().swap(ctx.databases.work.gather);
@@ -34,7 +35,7 @@ int readHeaderSector(EngineContext& ctx, const std::string& directory, const std
   if (kindHasOwnHeader(upperName)) {
     return treeReader(ctx, ctx.databases.disc.mainFile, sector, 0, kHeaderSize);
   }
-  std::FILE* catalog = std::fopen((directory + kCatalogFileName).c_str(), "rb");
+  std::FILE* catalog = openOptional(directory + kCatalogFileName);
   if (catalog == nullptr) return -1;
   const int result = treeReader(ctx, catalog, sector, 0, kHeaderSize);
   resetCaches(ctx);  // the handle is about to be closed; nothing may stay cached under it

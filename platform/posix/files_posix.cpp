@@ -1,6 +1,8 @@
 // Error mode, shared or exclusive opening and file tests on POSIX.
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <limits>
@@ -16,9 +18,25 @@ unsigned setErrorMode(unsigned mode) {
   return current.exchange(mode);
 }
 
-std::FILE* openForReading(const char* path, bool shared) {
+std::FILE* openRegularFile(const char* path) {
   if (!path) return nullptr;
-  std::FILE* f = std::fopen(path, "rb");
+  // Non-blocking, so that opening a FIFO without a writer returns at once; the file type is
+  // then checked on the open descriptor, which no rename can change under us.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* f = fdopen(fd, "rb");
+  if (!f) close(fd);
+  return f;
+}
+
+std::FILE* openForReading(const char* path, bool shared) {
+  std::FILE* f = openRegularFile(path);
   if (!f) return nullptr;
   // Advisory locks give the sharing rules of Windows: readers that share coexist, an
   // exclusive opener needs the file to itself.

@@ -1,10 +1,13 @@
 // Database discovery and selection on fake drives and configured paths.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "disc_fixture.h"
 #include "engine/database_discovery.h"
+#include "engine/database_probe.h"
+#include "engine/disc_format.h"
 #include "engine/database_select.h"
 #include "frame/context.h"
 #include "platform/drives.h"
@@ -341,6 +344,52 @@ TEST_F(Discovery, NothingFoundLeavesTheCurrentDatabaseAlone) {
   EXPECT_EQ(openDatabases(ctx, list, sizeof list), 0);
   EXPECT_EQ(ctx.databases.current, -1);
   EXPECT_STREQ(list, "");
+}
+
+// A header whose first slot pointer carries the extension flag while no .EXT file exists: the
+// database cannot be opened.
+Bytes damagedHeader(const std::string& name) {
+  Bytes s = disctest::identificationHeader(name);
+  s[disc::kSlotPointersOffset] = static_cast<unsigned char>(s[disc::kSlotPointersOffset] | disc::kExtensionFlagBit);
+  return s;
+}
+
+TEST_F(Discovery, DamagedDvdIsLeftOutAndTheCurrentEditionBesideItStaysUsable) {
+  const std::string dvd = folder + "dvd/";
+  disctest::makeFolder(dvd);
+  disctest::writeFile(dvd + "TALVODV", damagedHeader("Damaged DVD"));
+  const std::string d = drive('D'), e = drive('E');
+  disctest::writeFile(d + "TALVODV", damagedHeader("Damaged DVD in D"));  // the drive scan skips it too
+  ownDisc(e, "TALVOCR", "Current");
+  mapDrives(driveEntry('D', "cdrom") + ";" + driveEntry('E', "cdrom"));
+  ctx.config.dvdPath = dvd + "TALVODV";
+  char list[512];
+  ASSERT_EQ(openDatabases(ctx, list, sizeof list), 1);
+  EXPECT_EQ(locations(), (std::vector<std::string>{e + "TALVOCR"}));
+  EXPECT_STREQ(list, "\"Current\"");
+  EXPECT_EQ(ctx.databases.current, 1);
+  EXPECT_EQ(ctx.databases.roles.cross, 0);
+  EXPECT_EQ(ctx.frame.messageText, "CD ファイル破損のため除外しました\n  [" + d + "TALVODV] \n");
+  EXPECT_TRUE(messages.empty()) << messages[0].text;
+}
+
+TEST_F(Discovery, FilesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
+  // Each of these would block a read (FIFO) or fail it (directory) if it were opened.
+  const std::string d = drive('D'), e = drive('E'), f = drive('F');
+  ASSERT_EQ(::mkfifo((d + "TALVOCR").c_str(), 0644), 0);  // main data file
+  disctest::makeFolder(e + "TALVOCR");
+  ownDisc(f, "TALVOCR", "Current F");
+  ASSERT_EQ(::mkfifo((f + "TALVOCR.hdd").c_str(), 0644), 0);  // optional files
+  ASSERT_EQ(::mkfifo((f + "TALVOCR.hdl").c_str(), 0644), 0);
+  mapDrives(driveEntry('D', "cdrom") + ";" + driveEntry('E', "cdrom") + ";" + driveEntry('F', "cdrom"));
+  char list[512];
+  ASSERT_EQ(openDatabases(ctx, list, sizeof list), 1);
+  EXPECT_EQ(locations(), (std::vector<std::string>{f + "TALVOCR"}));
+  EXPECT_EQ(ctx.databases.currentEditionFiles.recordFile, nullptr);
+  EXPECT_EQ(ctx.databases.currentEditionFiles.listFile, nullptr);
+  EXPECT_EQ(ctx.databases.selectedListFile, nullptr);
+  EXPECT_EQ(platform::openForReading((d + "TALVOCR").c_str(), true), nullptr);
+  EXPECT_EQ(platform::openRegularFile((e + "TALVOCR").c_str()), nullptr);
 }
 
 }  // namespace
