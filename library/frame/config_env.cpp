@@ -7,6 +7,7 @@
 #include "platform/data_protection.h"
 #include "platform/profile.h"
 #include "platform/text_fold.h"
+#include "shared/config_key_sizes.h"
 #include "shared/cp932.h"
 
 namespace talvo {
@@ -59,11 +60,17 @@ int setEnvironmentValue(Context& context, const char* request) {
   if (!request) return 0;
   std::string section = sectionField(request);
   std::string key = csvField(request, 1, kEnvRequestNameSize);
-  std::string value = csvField(request, 2, kEnvRequestValueSize);
+  // A value that would be cut, by the request's field size or when the key is read back, is
+  // refused whole rather than stored in part.
+  std::string value = csvField(request, 2, kEnvRequestValueSize + 1);
+  if (value.size() >= static_cast<std::size_t>(kEnvRequestValueSize)) return 0;
+  const std::size_t limit = configValueLimit(section, key);
+  const bool alreadyProtected =
+      value.compare(0, std::string(platform::kProtectedMarker).size(), platform::kProtectedMarker) == 0;
+  if (limit != 0 && value.size() > limit && !(isPasswordKey(section, key) && alreadyProtected)) return 0;
   if (!safeToWrite(section, key, value)) return 0;
   // The web password is kept protected for the user, never in the clear.
-  if (isPasswordKey(section, key) && !value.empty() &&
-      value.compare(0, std::string(platform::kProtectedMarker).size(), platform::kProtectedMarker) != 0) {
+  if (isPasswordKey(section, key) && !value.empty() && !alreadyProtected) {
     std::string plain = value;
     value = platform::protectSecret(plain);
     for (char& c : plain) c = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/text_fold.h"
@@ -20,8 +21,13 @@ struct Line {
   std::string ending;  // "\r\n", "\n" or "" for a last line without one
 };
 
-bool readLines(const char* file, std::vector<Line>& lines) {
+// A UTF-8 byte-order mark that an editor put before the first section: skipped on reading,
+// written back unchanged.
+constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool readLines(const char* file, std::vector<Line>& lines, bool* byteOrderMark = nullptr) {
   lines.clear();
+  if (byteOrderMark) *byteOrderMark = false;
   std::FILE* f = file ? std::fopen(file, "rb") : nullptr;
   if (!f) return false;
   std::string content;
@@ -30,6 +36,10 @@ bool readLines(const char* file, std::vector<Line>& lines) {
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) content.append(chunk, n);
   std::fclose(f);
   std::size_t pos = 0;
+  if (content.compare(0, 3, kUtf8ByteOrderMark) == 0) {
+    pos = 3;
+    if (byteOrderMark) *byteOrderMark = true;
+  }
   while (pos < content.size()) {
     std::size_t lf = content.find('\n', pos);
     Line line;
@@ -90,19 +100,27 @@ std::string defaultText(const char* def) {
   return d;
 }
 
-bool writeLines(const char* file, const std::vector<Line>& lines) {
+// Writes the lines to a new file beside file and moves it over file, keeping the old file's
+// permissions (the new file would otherwise be readable by its owner only).
+bool writeLines(const char* file, const std::vector<Line>& lines, bool byteOrderMark) {
   std::string temp = std::string(file) + ".tmp-XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back(0);
   int fd = mkstemp(name.data());
   if (fd < 0) return false;
+  struct stat old;
+  if (stat(file, &old) == 0 && fchmod(fd, old.st_mode & 07777) != 0) {
+    close(fd);
+    std::remove(name.data());
+    return false;
+  }
   std::FILE* f = fdopen(fd, "wb");
   if (!f) {
     close(fd);
     std::remove(name.data());
     return false;
   }
-  bool ok = true;
+  bool ok = !byteOrderMark || std::fwrite(kUtf8ByteOrderMark, 1, 3, f) == 3;
   for (const Line& line : lines) {
     if (std::fwrite(line.text.data(), 1, line.text.size(), f) != line.text.size() ||
         std::fwrite(line.ending.data(), 1, line.ending.size(), f) != line.ending.size())
@@ -162,7 +180,8 @@ int profileGetInt(const char* section, const char* key, int def, const char* fil
 bool profileWriteString(const char* section, const char* key, const char* value, const char* file) {
   if (!section || !file) return false;
   std::vector<Line> lines;
-  readLines(file, lines);
+  bool byteOrderMark = false;
+  readLines(file, lines, &byteOrderMark);
   std::string ending = lines.empty() || lines.front().ending.empty() ? "\r\n" : lines.front().ending;
   if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = ending;
 
@@ -182,14 +201,14 @@ bool profileWriteString(const char* section, const char* key, const char* value,
   if (!key) {  // delete the whole section
     if (begin == lines.size()) return true;
     lines.erase(lines.begin() + begin, lines.begin() + end);
-    return writeLines(file, lines);
+    return writeLines(file, lines, byteOrderMark);
   }
   std::string wantedKey = trimBlanks(key);
   if (begin == lines.size()) {
     if (!value) return true;
     lines.push_back({"[" + std::string(section) + "]", ending});
     lines.push_back({wantedKey + "=" + value, ending});
-    return writeLines(file, lines);
+    return writeLines(file, lines, byteOrderMark);
   }
   std::size_t lastKey = begin;
   for (std::size_t i = begin + 1; i < end; ++i) {
@@ -197,13 +216,13 @@ bool profileWriteString(const char* section, const char* key, const char* value,
     if (equalsIgnoreCase(k, wantedKey)) {
       if (value) lines[i].text = wantedKey + "=" + value;
       else lines.erase(lines.begin() + i);
-      return writeLines(file, lines);
+      return writeLines(file, lines, byteOrderMark);
     }
     lastKey = i;
   }
   if (!value) return true;
   lines.insert(lines.begin() + lastKey + 1, {wantedKey + "=" + value, ending});
-  return writeLines(file, lines);
+  return writeLines(file, lines, byteOrderMark);
 }
 
 }  // namespace platform

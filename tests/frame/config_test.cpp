@@ -273,6 +273,30 @@ TEST_F(Configuration, SetEnvRefusesWhatWouldChangeTheFileStructure) {
   EXPECT_EQ(talvo::setEnvironmentValue(context_, nullptr), 0);
 }
 
+TEST_F(Configuration, SetEnvRefusesValuesLongerThanTheKeyHoldsInsteadOfCuttingThem) {
+  load("[Env]\nCRLF=0\n");
+  const std::string before = directory_.readFile("talvodll.ini");
+  const struct {
+    std::string request;
+    int result;
+  } cases[] = {
+      {"Env,ISBN13,CD", 0},  {"Env,isbn13,C", 1},
+      {"CD-ROM,TLCDPath," + std::string(255, 'p'), 0}, {"CD-ROM,TLCDPath," + std::string(254, 'p'), 1},
+      {"Env,NDCTBL," + std::string(255, 'n'), 0},
+      {"iNet,port," + std::string(16, '8'), 0},
+      {"uInfo,pass," + std::string(15, 's'), 0},
+      {"Edit,Other," + std::string(512, 'v'), 0}, {"Edit,Other," + std::string(511, 'v'), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request.substr(0, 24));
+    directory_.writeIni(before);
+    EXPECT_EQ(setEnv(c.request), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(directory_.readFile("talvodll.ini"), before);
+    }
+  }
+}
+
 TEST_F(Configuration, SelectionKeysAreReadAgain) {
   load("[Env]\nCRLF=0\nNDLGAI=1\nJP1998=0\nDataType=2002\n");
   directory_.writeIni("[Env]\nCRLF=1\nNDLGAI=2\nJP1998=1\nDataType=2009\n");

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/profile.h"
 #include "platform/profile_case_table.h"
 
@@ -93,6 +95,26 @@ TEST(Profile, WriteReadsBackThroughTheReader) {
   char dest[64];
   platform::profileGetString("EDIT", "LIST", "", dest, sizeof dest, file.c_str());
   EXPECT_STREQ(dest, "251A,677A");
+}
+
+TEST(Profile, ByteOrderMarkBeforeTheFirstSectionIsSkippedAndKept) {
+  std::string file = scratchFile("bom.ini");
+  writeFile(file, "\xEF\xBB\xBF[Env]\r\nDataType=2009\r\n");
+  char dest[16];
+  EXPECT_EQ(platform::profileGetString("Env", "DataType", "", dest, sizeof dest, file.c_str()), 4u);
+  EXPECT_STREQ(dest, "2009");
+  ASSERT_TRUE(platform::profileWriteString("Env", "CRLF", "1", file.c_str()));
+  EXPECT_EQ(readFile(file), "\xEF\xBB\xBF[Env]\r\nDataType=2009\r\nCRLF=1\r\n");
+}
+
+TEST(Profile, WriteKeepsTheFilePermissions) {
+  std::string file = scratchFile("mode.ini");
+  writeFile(file, "[Env]\nA=1\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  ASSERT_TRUE(platform::profileWriteString("Env", "A", "2", file.c_str()));
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
 TEST(Profile, UnwritableFileFails) {

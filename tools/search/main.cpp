@@ -9,6 +9,8 @@
 
 #include "console_text.h"
 #include "record_summary.h"
+#include "settings_file.h"
+#include "shared/config_key_sizes.h"
 #include "talvo.h"
 
 namespace {
@@ -201,14 +203,6 @@ std::string field(const char* line, int index) {
   return value;
 }
 
-// The [Env] key's value through TL_GetEnv ("" when unset).
-std::string environmentValue(const char* key) {
-  std::vector<char> request(TALVO_CSV_FIELD_MAX * 2);
-  std::snprintf(request.data(), request.size(), "Env,%s,,512", key);
-  if (TL_GetEnv(request.data()) != 1) return {};
-  return field(request.data(), 4);
-}
-
 bool setEnvironment(const std::string& request) {
   std::vector<char> buffer(request.begin(), request.end());
   buffer.push_back(0);
@@ -312,8 +306,10 @@ int run(const Options& options) {
   std::vector<char> list(TALVO_DATABASE_LIST_MAX);
   const int databases = TL_Open(list.data()) & 0xFFFF;
   if (databases == 0) {
-    std::fputs("tlsearch: no database found\n", stderr);
-    return kUsageError;
+    bool damaged = false;
+    const std::string reason = tlsearch::noDatabaseReason(damaged);
+    std::fprintf(stderr, "tlsearch: no database found%s%s\n", reason.empty() ? "" : ": ", reason.c_str());
+    return damaged ? kDamaged : kUsageError;
   }
   if (options.listDatabases) {
     listDatabases(list.data());
@@ -338,13 +334,24 @@ int run(const Options& options) {
   return showHits(options, hits);
 }
 
-// Stores the --set keys; false (after a message) when one cannot be stored.
-bool storeSettings(const Options& options) {
-  for (const std::string& setting : options.settings) {
-    if (!setEnvironment(setting)) {
-      std::fprintf(stderr, "tlsearch: cannot store %s\n", setting.c_str());
-      return false;
-    }
+// Stores one --set key; false (after a message) when it cannot be stored whole.
+bool storeSetting(const std::string& setting) {
+  std::string section = field(setting.c_str(), 0);
+  if (section.empty()) section = "Env";
+  const std::string key = field(setting.c_str(), 1);
+  const std::string value = field(setting.c_str(), 2);
+  const std::size_t limit = talvo::configValueLimit(section, key);
+  if (limit != 0 && value.size() > limit) {
+    std::fprintf(stderr, "tlsearch: cannot store [%s] %s: the value is %zu bytes long, the key holds at most %zu\n",
+                 section.c_str(), key.c_str(), value.size(), limit);
+    return false;
+  }
+  if (!setEnvironment(setting)) {
+    std::fprintf(stderr,
+                 "tlsearch: cannot store %s: refused (no key name, a line break, a value of 512 bytes or "
+                 "more) or %s cannot be written\n",
+                 setting.c_str(), tlsearch::settingsFilePath().c_str());
+    return false;
   }
   return true;
 }
@@ -358,21 +365,22 @@ int main(int argc, char** argv) {
   g_utf8 = options.utf8;
   tlsearch::useBinaryOutput();
 
-  if (!storeSettings(options)) {
-    TL_Close();
-    return kUsageError;
-  }
-  std::string previousDataType;
-  if (!options.dataType.empty()) {
-    previousDataType = environmentValue("DataType");
-    if (!setEnvironment("Env,DataType," + options.dataType)) {
-      std::fputs("tlsearch: cannot set DataType\n", stderr);
+  for (const std::string& setting : options.settings) {
+    if (!storeSetting(setting)) {
       TL_Close();
       return kUsageError;
     }
   }
-  const int status = run(options);
-  if (!options.dataType.empty()) setEnvironment("Env,DataType," + previousDataType);
+  // --data-type holds for this run only: the file comes back exactly as it was.
+  tlsearch::SettingsSnapshot snapshot;
+  if (!options.dataType.empty()) {
+    if (!snapshot.take(tlsearch::settingsFilePath()) || !storeSetting("Env,DataType," + options.dataType)) {
+      TL_Close();
+      return kUsageError;
+    }
+  }
+  int status = run(options);
   TL_Close();
+  if (!options.dataType.empty() && !snapshot.restore() && status != kDamaged) status = kUsageError;
   return status;
 }
