@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_text.h"
+#include "marc21/export_format.h"
 #include "record_summary.h"
 #include "settings_file.h"
 #include "shared/config_key_sizes.h"
@@ -48,6 +49,9 @@ const char kHelp[] =
     "  --records             print the records as tagged text instead of list lines\n"
     "  --download FILE       write the records to FILE in the download format\n"
     "                        (tagged text, records separated by an empty line)\n"
+    "  --format NAME         the download's format: tagged (default), iso2709 (MARC 21,\n"
+    "                        UTF-8), marcxml (MARC 21 XML) or mrk (MARC 21 line form);\n"
+    "                        a record ISO 2709 cannot hold is left out with a message\n"
     "  --data-type REV       deliver records in revision 1981, 2002, 2006 or 2009 for this\n"
     "                        run ([Env] DataType is set and restored afterwards)\n"
     "  --set SEC,KEY,VALUE   store a key in talvodll.ini before searching (TL_SetEnv)\n"
@@ -108,6 +112,7 @@ struct Options {
   long count = 20;
   bool records = false;
   std::string download;
+  marc21::ExportFormat format = marc21::ExportFormat::Tagged;
   std::string dataType;
   std::vector<std::string> settings;
   bool utf8 = false;
@@ -176,6 +181,11 @@ int parseOptions(int argc, char** argv, Options& options) {
       if (name == "--count") options.count = number;
     } else if (name == "--download" && hasValue) {
       options.download = argv[++i];
+    } else if (name == "--format" && hasValue) {
+      if (!marc21::parseExportFormat(argv[++i], options.format)) {
+        std::fprintf(stderr, "tlsearch: --format must be tagged, iso2709, marcxml or mrk, not %s\n", argv[i]);
+        return 1;
+      }
     } else if (name == "--data-type" && hasValue) {
       options.dataType = argv[++i];
       if (options.dataType != "1981" && options.dataType != "2002" && options.dataType != "2006" &&
@@ -246,6 +256,12 @@ bool listLine(long hit, std::vector<char>& buffer, std::string& line) {
   return true;
 }
 
+// The 001 content of a record text, to name it in a message.
+std::string controlNumber(const std::string& record) {
+  if (record.compare(0, 3, "001") != 0) return "?";
+  return record.substr(3, record.find_first_of("\r\n") - 3);
+}
+
 int showHits(const Options& options, long hits) {
   std::FILE* download = nullptr;
   if (!options.download.empty()) {
@@ -254,6 +270,8 @@ int showHits(const Options& options, long hits) {
       std::fprintf(stderr, "tlsearch: cannot create %s: %s\n", options.download.c_str(), std::strerror(errno));
       return kUsageError;
     }
+    const std::string start = marc21::exportStart(options.format);
+    std::fwrite(start.data(), 1, start.size(), download);
   }
   std::vector<char> buffer(std::max(TALVO_RECORD_TEXT_MAX, TALVO_LIST_LINE_MAX));
   // Bounded by the hits before adding, so a huge --count cannot overflow.
@@ -268,8 +286,15 @@ int showHits(const Options& options, long hits) {
       }
       const std::string record = buffer.data();
       if (download != nullptr) {
-        std::fwrite(record.data(), 1, record.size(), download);
-        std::fputc('\n', download);
+        std::string out;
+        std::string error;
+        if (marc21::exportRecord(options.format, record, out, error)) {
+          std::fwrite(out.data(), 1, out.size(), download);
+        } else {
+          std::fprintf(stderr, "tlsearch: record %ld (001 %s) not written: %s\n", hit,
+                       controlNumber(record).c_str(), error.c_str());
+          status = 3;
+        }
       }
       if (options.records) print(record + "\n");
     } else {
@@ -281,6 +306,10 @@ int showHits(const Options& options, long hits) {
       }
       print(line);
     }
+  }
+  if (download != nullptr) {
+    const std::string end = marc21::exportEnd(options.format);
+    std::fwrite(end.data(), 1, end.size(), download);
   }
   if (download != nullptr && std::fclose(download) != 0) {
     std::fprintf(stderr, "tlsearch: cannot write %s: %s\n", options.download.c_str(), std::strerror(errno));
