@@ -57,10 +57,10 @@ class Builder {
 
   Record build() {
     for (const SourceField& field : source_) add(field);
-    linkTitleReading();
     if (hasMainEntry_)
       for (Field& field : record_.fields)
         if (field.tag == "245") field.indicator1 = '1';
+    linkTitleReading();
     splitLongNotes();
     record_.fields.push_back(fixedData());
     record_.leader = leader();
