@@ -96,6 +96,15 @@ def tagged_reader(folder, root):
     write(folder, 'utf8', b'\1\xef\xbb\xbf' + text.decode('cp932').encode('utf-8'))
 
 
+def marc21_crosswalk(folder, root):
+    for i, record in enumerate(sample_records(root, 'dvd.txt', 4)):
+        write(folder, 'record%d' % i, record + b'\n')
+    extra = ('00100000001\n010$A4-480-02345-6$B（上）$D1200円\n101$Ajpn$Crus\n102$AJP\n'
+             '251$A題#3021x〓■$F著$F訳\n551$Aダイ$Xdai\n677$A913$V9\n751$Aヨミ$B名$D1900-\n'
+             '755$B団体\n909$Nabc\n990$Aローカル\n350本文\n').encode('cp932')
+    write(folder, 'fields', extra + b'#1C41;\x85\x40\x1f\n')
+
+
 def search_key(folder, root):
     samples = ['日本の文学　33', 'ISBN 4-10-109205-X', '昭和45 1970', 'ＮＤＣ（９）．１２', 'a*b+c/',
                '9784101092058', 'YA-12.3', '明治', '1970 1985', 'ﾆﾎﾝﾉﾌﾞﾝｶﾞｸ ｰ', 'ヴァイオリン・ソナタ']
@@ -182,6 +191,7 @@ SEEDS = {
     'search_request': search_request,
     'format_template': format_template,
     'lookup_browse': lookup_browse,
+    'marc21_crosswalk': marc21_crosswalk,
 }
 
 

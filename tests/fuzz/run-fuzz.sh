@@ -25,6 +25,7 @@ targets=(
   "search_request 4096"
   "format_template 8192"
   "lookup_browse 65536"
+  "marc21_crosswalk 16384"
 )
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
