@@ -1,7 +1,6 @@
 // ISO 2709: leader, 12-byte directory entries, fields ended by 1E, the record by 1D.
 #include "marc21/iso2709_writer.h"
 
-#include <cstdio>
 
 namespace marc21 {
 namespace {
@@ -36,9 +35,10 @@ std::string baseLeader(const Record& record) {
   return leader;
 }
 
-std::string digits(std::size_t value, int width) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*zu", width, value);
+// value in exactly width decimal digits (the callers keep it below 10^width).
+std::string digits(std::size_t value, std::size_t width) {
+  std::string text(width, '0');
+  for (std::size_t k = width; k > 0 && value > 0; --k, value /= 10) text[k - 1] = static_cast<char>('0' + value % 10);
   return text;
 }
 
