@@ -14,7 +14,7 @@ bool convertText(const std::string& text, TextEncoding from, TextEncoding to, st
   iconv_t converter = iconv_open(to == TextEncoding::Utf8 ? "UTF-8" : "CP932", from == TextEncoding::Utf8 ? "UTF-8" : "CP932");
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
   std::string input(text);
-  std::string result(text.size() * 2 + 4, '\0');  // 3 UTF-8 bytes per 2-byte character at most
+  std::string result(text.size() * 3 + 4, '\0');  // a one-byte katakana takes 3 UTF-8 bytes
   char* in = input.data();
   std::size_t inLeft = input.size();
   char* o = result.data();

@@ -151,6 +151,10 @@ TEST(TextEncoding, ExactConversionAndDisplayFallback) {
   std::string back;
   ASSERT_TRUE(platform::convertText(out, TextEncoding::Utf8, TextEncoding::Cp932, back));
   EXPECT_EQ(back, "吾輩は猫");
+  std::string narrowKana;
+  for (int i = 0; i < 20; ++i) narrowKana += "ｱ";  // one byte each, three in UTF-8
+  ASSERT_TRUE(platform::convertText(narrowKana, TextEncoding::Cp932, TextEncoding::Utf8, out));
+  EXPECT_EQ(out.size(), 60u);
   EXPECT_FALSE(platform::convertText("\xF0\x9F\x98\x80", TextEncoding::Utf8, TextEncoding::Cp932, out));
   EXPECT_EQ(out, "");
   EXPECT_FALSE(platform::convertText("\xE7\x8C", TextEncoding::Utf8, TextEncoding::Cp932, out)) << "cut sequence";
