@@ -84,16 +84,24 @@ for revision in 1981 2002 2006 2009; do
 done
 compare --title 存在しない書名の検索語
 compare --bogus
+same_download() {
+  if ! cmp -s "$work/native/$1" "$work/win/$1"; then
+    echo "FAIL: the download files $1 differ"
+    failures=$((failures + 1))
+  elif [ ! -s "$work/native/$1" ]; then
+    echo "FAIL: no download file $1 written"
+    failures=$((failures + 1))
+  else
+    echo "ok   download files $1 agree ($(wc -c < "$work/native/$1") bytes)"
+  fi
+}
 compare --title 猫 --count 5 --download download.txt
-if ! cmp -s "$work/native/download.txt" "$work/win/download.txt"; then
-  echo "FAIL: the download files differ"
-  failures=$((failures + 1))
-elif [ ! -s "$work/native/download.txt" ]; then
-  echo "FAIL: no download file written"
-  failures=$((failures + 1))
-else
-  echo "ok   download files agree ($(wc -c < "$work/native/download.txt") bytes)"
-fi
+same_download download.txt
+# MARC 21: the code page 932 to UTF-8 conversion runs through each system's own converter.
+for format in iso2709 marcxml mrk; do
+  compare --title 猫 --count 300 --data-type 2009 --download "download.$format" --format "$format"
+  same_download "download.$format"
+done
 
 echo "$case_number runs compared, $failures failed"
 [ $failures -eq 0 ]
