@@ -131,7 +131,7 @@ TEST(TlsearchMarc21Options, UnknownFormatIsRefused) {
   ASSERT_TRUE(tool.ready()) << tool.missing();
   tool.configure();
   const ToolRun run = tool.run({"--title", "猫", "--download", "x", "--format", "marc"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.errors.find("--format must be tagged, iso2709, marcxml or mrk"), std::string::npos) << run.errors;
 }
 

@@ -68,7 +68,7 @@ const char kHelp[] =
     "  1  the search ran and found no record\n"
     "  2  usage or configuration error: bad arguments, a setting that cannot be stored, no\n"
     "     database found, a database number out of range, an output file that cannot be\n"
-    "     written\n"
+    "     written, a record the download format cannot hold\n"
     "  3  damaged database: its files cannot be opened, the search or a record cannot be\n"
     "     read\n";
 
@@ -184,7 +184,7 @@ int parseOptions(int argc, char** argv, Options& options) {
     } else if (name == "--format" && hasValue) {
       if (!marc21::parseExportFormat(argv[++i], options.format)) {
         std::fprintf(stderr, "tlsearch: --format must be tagged, iso2709, marcxml or mrk, not %s\n", argv[i]);
-        return 1;
+        return kUsageError;
       }
     } else if (name == "--data-type" && hasValue) {
       options.dataType = argv[++i];
@@ -293,7 +293,7 @@ int showHits(const Options& options, long hits) {
         } else {
           std::fprintf(stderr, "tlsearch: record %ld (001 %s) not written: %s\n", hit,
                        controlNumber(record).c_str(), error.c_str());
-          status = 3;
+          if (status != kDamaged) status = kUsageError;
         }
       }
       if (options.records) print(record + "\n");
