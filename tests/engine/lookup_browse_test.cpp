@@ -281,6 +281,36 @@ TEST_F(LookupBrowse, PositionListHoldsOneEntryPerHeading) {
   EXPECT_EQ(lookRead(ctx(), -1, count + 1), -1);
 }
 
+// The position list: ascending heading numbers (order of first appearance), or the order of the
+// disc's order table (most used first) when it has one.
+TEST(LookupPositions, PositionListFollowsTheOrderTable) {
+  const std::vector<FixtureRecord> records = {
+      {"アクタガワ, ヒロシ", "芥川, 比呂志", "a", "b"},
+      {"アクタガワ, ヤスシ", "芥川, 也寸志", "a", "b"},
+      {"アクタガワ, リュウノスケ", "芥川, 竜之介", "a", "b"},
+      {"アクタガワ, リュウノスケ", "芥川, 竜之介", "a", "b"},
+      {"アクタガワ, ヤスシ", "芥川, 也寸志", "a", "b"},
+      {"アクタガワ, リュウノスケ", "芥川, 竜之介", "a", "b"},
+  };
+  for (bool orderTables : {false, true}) {
+    auto options = searchtest::testOptions(orderTables ? "positions-ordered" : "positions");
+    options.orderTables = orderTables;
+    searchtest::SearchDisc disc = searchtest::buildSearchDisc(tagged(records), options);
+    ASSERT_TRUE(disc.ok()) << disc.error;
+    ASSERT_EQ(talvo::lookSearch(*disc.ctx, lookRequest(1, "芥川", 1).c_str()), 3);
+    std::vector<std::string> order;
+    for (int n = 1; n <= 3; ++n) {
+      std::string line;
+      ASSERT_EQ(lookRead(*disc.ctx, -1, n, &line), n + 1);
+      order.push_back(talvo::csvField(line, 0));
+    }
+    const std::vector<std::string> expected =
+        orderTables ? std::vector<std::string>{"芥川, 竜之介", "芥川, 也寸志", "芥川, 比呂志"}
+                    : std::vector<std::string>{"芥川, 比呂志", "芥川, 也寸志", "芥川, 竜之介"};
+    EXPECT_EQ(order, expected) << (orderTables ? "order table" : "heading numbers");
+  }
+}
+
 // More headings than a list holds: exactly the first 1000 are kept.
 TEST(LookupLimits, KeyMatchingMoreThanAThousandHeadingsCollectsAThousand) {
   std::string text;
