@@ -40,7 +40,7 @@ std::string headingDisplayText(const std::string& heading) {
     const std::size_t length = cp932::characterLength(heading.c_str() + i);
     if (length == 0) break;
     const auto lead = static_cast<unsigned char>(heading[i]);
-    const auto trail = length == 2 ? static_cast<unsigned char>(heading[i + 1]) : 0;
+    const unsigned char trail = length == 2 ? static_cast<unsigned char>(heading[i + 1]) : static_cast<unsigned char>(0);
     const char* half = length == 2 && lead == kKatakanaLead ? halfWidthOf(trail) : nullptr;
     if (half != nullptr) {
       out += half;

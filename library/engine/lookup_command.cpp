@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -229,8 +230,15 @@ int lookSearch(EngineContext& ctx, const char* request) {
   lookup.kind = static_cast<int>(kind);
   const std::string key = normalizedRequestKey(ctx, request);
   const long mode = csvGetl(request, 2);
-  if (mode == kListMode) return collectHeadings(ctx, lookup.kind, key);
-  if (mode == kPositionMode) return collectPositions(ctx, lookup.kind, key);
+  try {
+    if (mode == kListMode) return collectHeadings(ctx, lookup.kind, key);
+    if (mode == kPositionMode) return collectPositions(ctx, lookup.kind, key);
+  } catch (const std::bad_alloc&) {
+    // No room for the list: nothing collected.
+    lookup.headings.clear();
+    lookup.positions.clear();
+    return 0;
+  }
   const DiscPosition start = findBrowseStart(ctx, lookup.kind, key);
   return start < 0 ? -1 : positionResult(start);
 }
