@@ -311,6 +311,40 @@ TEST(LookupPositions, PositionListFollowsTheOrderTable) {
   }
 }
 
+// A heading leaf entry of leafKind 1 as stored: lengths, key, subkey, heading number, count, pointer.
+std::vector<unsigned char> headingEntry(const std::string& key, const std::string& subkey, int heading) {
+  std::vector<unsigned char> out = {static_cast<unsigned char>(key.size()), static_cast<unsigned char>(subkey.size())};
+  out.insert(out.end(), key.begin(), key.end());
+  out.insert(out.end(), subkey.begin(), subkey.end());
+  out.insert(out.end(), {0, 0, static_cast<unsigned char>(heading), 0, 1});
+  const auto pointer = searchtest::entryPointer(6, 1);
+  out.insert(out.end(), pointer.begin(), pointer.end());
+  return out;
+}
+
+// A heading written with "$" and a sort key is listed by the sort key and shown without it.
+TEST(LookupSortKeys, HeadingWithDollarSortsByItsSortKeyAndShowsWithout) {
+  searchtest::ByteImage image;
+  image.put(3, 0, searchtest::upperLevel(8, {{"", 4}}));
+  image.put(4, 0, searchtest::upperLevel(8, {{"", 5}}));
+  std::vector<unsigned char> leaf;
+  for (const auto& entry : {headingEntry("K1", "Zeta$b", 1), headingEntry("K2", "Alpha$c", 2), headingEntry("K3", "Mid", 3)})
+    leaf.insert(leaf.end(), entry.begin(), entry.end());
+  leaf.push_back(0xFF);
+  image.put(5, 0, leaf);
+  image.put(6, 0, std::vector<unsigned char>(2048, 0));
+  talvo::Context ctx;
+  ASSERT_TRUE(searchtest::installImage(ctx, "sort-keys", image, {{{1, 3}}}));
+  ASSERT_EQ(talvo::lookSearch(ctx, "1,\"K\",2"), 3);
+  std::vector<std::string> shown;
+  for (int n = 1; n <= 3; ++n) {
+    std::string line;
+    ASSERT_EQ(lookRead(ctx, -1, n, &line), n + 1);
+    shown.push_back(talvo::csvField(line, 0));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Mid", "Zeta", "Alpha"}));  // sort keys "Mid" < "b" < "c"
+}
+
 // More headings than a list holds: exactly the first 1000 are kept.
 TEST(LookupLimits, KeyMatchingMoreThanAThousandHeadingsCollectsAThousand) {
   std::string text;
