@@ -9,33 +9,51 @@ namespace talvo {
 
 namespace {
 
-constexpr int kDigitBits = 8;  // 256 buckets stay in the first-level cache while values scatter
-constexpr std::uint32_t kDigitValues = 1u << kDigitBits;
+constexpr int kDigitBitsMax = 11;  // 2048 counters of 4 bytes stay in the first-level cache
 constexpr std::uint32_t kSignBit = 0x80000000u;
-constexpr int kSmallSort = 256;  // below this the standard sort is quicker than four passes
+constexpr int kSmallSort = 256;  // below this the standard sort is quicker than the passes
 constexpr int kMergedRunsMax = 4;  // up to this many ascending runs are merged (two passes), more radix-sorted
 
 int capacityOf(const HitList& list) { return std::min<int>(list.capacity, static_cast<int>(list.entries.size())); }
 int sizeOf(const HitList& list) { return static_cast<int>(list.entries.size()); }
 
-// Sorts values ascending: least significant digit first, each pass stable from one buffer
-// into the other, a pass skipped when every value has the same digit there. The top digit
-// is taken with the sign bit flipped, so negative values sort first.
+// Sorts values ascending by their distance from the smallest (the sign bit flipped, so
+// negative values sort first): as few digit passes as that range needs, least significant
+// first, each pass stable from one buffer into the other; the counts of every pass are taken
+// in one sweep.
 void radixSort(std::int32_t* values, int count) {
   const auto n = static_cast<std::size_t>(count);
+  const auto key = [](std::int32_t v) { return static_cast<std::uint32_t>(v) ^ kSignBit; };
+  std::uint32_t low = key(values[0]), high = low;
+  for (std::size_t i = 1; i < n; ++i) {
+    low = std::min(low, key(values[i]));
+    high = std::max(high, key(values[i]));
+  }
+  int bits = 0;
+  while (bits < 32 && ((high - low) >> bits) != 0) ++bits;
+  if (bits == 0) return;  // all equal
+  const int passes = (bits + kDigitBitsMax - 1) / kDigitBitsMax;
+  const int digitBits = (bits + passes - 1) / passes;
+  const std::uint32_t digitMask = (1u << digitBits) - 1;
+  const std::size_t buckets = std::size_t{1} << digitBits;
+  std::vector<std::uint32_t> start(buckets * static_cast<std::size_t>(passes), 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t k = key(values[i]) - low;
+    for (int p = 0; p < passes; ++p) ++start[static_cast<std::size_t>(p) * buckets + ((k >> (p * digitBits)) & digitMask)];
+  }
   std::vector<std::int32_t> scratch(n);
   std::int32_t* from = values;
   std::int32_t* to = scratch.data();
-  std::size_t start[kDigitValues + 1];
-  for (int shift = 0; shift < 32; shift += kDigitBits) {
-    const auto digit = [shift](std::int32_t v) {
-      return ((static_cast<std::uint32_t>(v) ^ kSignBit) >> shift) & (kDigitValues - 1);
-    };
-    std::fill(std::begin(start), std::end(start), 0);
-    for (std::size_t i = 0; i < n; ++i) ++start[digit(from[i]) + 1];
-    if (std::find(std::begin(start), std::end(start), n) != std::end(start)) continue;  // one digit for all
-    for (std::size_t d = 1; d <= kDigitValues; ++d) start[d] += start[d - 1];
-    for (std::size_t i = 0; i < n; ++i) to[start[digit(from[i])]++] = from[i];
+  for (int p = 0; p < passes; ++p) {
+    std::uint32_t* at = start.data() + static_cast<std::size_t>(p) * buckets;
+    std::uint32_t sum = 0;
+    for (std::size_t d = 0; d < buckets; ++d) {
+      const std::uint32_t c = at[d];
+      at[d] = sum;
+      sum += c;
+    }
+    const int shift = p * digitBits;
+    for (std::size_t i = 0; i < n; ++i) to[at[((key(from[i]) - low) >> shift) & digitMask]++] = from[i];
     std::swap(from, to);
   }
   if (from != values) std::copy(from, from + n, values);

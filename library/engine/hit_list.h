@@ -62,7 +62,7 @@ int hitFinish(HitList& list, HitMode mode, int count);
 
 // Sorts ascending and removes repeated values; returns the new count. Values in a few
 // ascending runs (a prefix search's postings) are merged run by run, others radix-sorted
-// (four passes over bytes).
+// (as few passes as the range of the values needs).
 int sortUnique(std::int32_t* values, int count);
 
 }  // namespace talvo

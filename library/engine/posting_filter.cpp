@@ -233,6 +233,68 @@ bool passesRestrictionFilter(const PostingFilters& filters, const HitList& reser
   return true;
 }
 
+FixedPostingTest fixedPostingTest(const PostingFilters& filters, const HitList& reserved, const PostingLayout& layout,
+                                  bool exact) {
+  FixedPostingTest test;
+  const int length = layout.postingLength;
+  if (length <= kEntryPointerSize || exact) return test;
+  test.length = length;
+  if (filters.materialMask != 0) {
+    test.materialOffset = materialByteOffset(layout.item, layout.fourDigitYears, length);
+    test.materialMask = filters.materialMask;
+    if (test.materialOffset < 0 || test.materialOffset >= length) test.rejectAll = true;
+  }
+  if (layout.attrOffset >= 0) {
+    const unsigned char* range = layout.fourDigitYears ? filters.yearRange : filters.shortYearRange;
+    const bool allYears = layout.fourDigitYears ? (range[0] == 0 && range[1] == 0 && range[2] == 0xFF && range[3] == 0xFF)
+                                                : (range[0] == 0 && range[1] == 0xFF);
+    if (!allYears) {
+      test.twoByteYear = layout.fourDigitYears;
+      test.yearOffset = layout.fourDigitYears ? fourDigitYearOffset(isPublisherOrClassItem(layout.item),
+                                                                   layout.attrOffset, layout.filterFlags, length)
+                                              : layout.attrOffset;
+      test.yearLow = layout.fourDigitYears ? static_cast<unsigned>(range[0] << 8 | range[1]) : range[0];
+      test.yearHigh = layout.fourDigitYears ? static_cast<unsigned>(range[2] << 8 | range[3]) : range[1];
+      if (test.yearOffset < 0 || test.yearOffset + (test.twoByteYear ? 2 : 1) > length) test.rejectAll = true;
+      if (test.yearLow > test.yearHigh) test.rejectAll = true;
+    }
+  }
+  if (layout.filterFlags != 0) {
+    const bool attributeTests = !yearAtAttribute(layout) && (filters.materialLetters || filters.audience >= 0 ||
+                                                             filters.japaneseText || filters.japaneseOriginal);
+    if (attributeTests || filters.textLanguage[0] || filters.originalLanguage[0]) return test;
+    const bool restriction = (filters.subjectNumber != 0 || filters.hasClassLists()) && layout.headingRestrictions &&
+                             (layout.filterFlags & kFilterHeadingsMask);
+    if (restriction) return test;
+    if (carriesPublisherNumbers(layout) && filters.publisherNumber != 0) {
+      test.publisher = true;
+      test.filterFlags = layout.filterFlags;
+      const int limit = length - kEntryPointerSize;  // numbers lie before the record pointer
+      if (!(layout.filterFlags & kFilterLevel4Layout)) {
+        const int offset = publisherNumberOffset(layout.attrOffset, layout.filterFlags, layout.fourDigitYears,
+                                                 layout.materialBits);
+        if (offset >= 0 && offset + 3 <= limit) test.publisherOffset = offset;
+      }
+      const int codeArea = languageCodeOffset(layout.attrOffset, layout.filterFlags);
+      for (int i = 0; codeArea + 3 * i + 3 <= limit && i < FixedPostingTest::kNumbersMax; ++i) {
+        const int offset = codeArea + 3 * i;
+        if (offset < 0 || offset == test.publisherOffset) continue;  // compared already
+        test.codeOffsets[test.codeOffsetCount] = offset;
+        test.codeIndexes[test.codeOffsetCount++] = i;
+      }
+      if (filters.publisherNumber > 0) {
+        test.numbers[test.numberCount++] = filters.publisherNumber & static_cast<std::int32_t>(kPublisherNumberMask);
+      } else if (filters.publisherLists[0] >= 0) {
+        if (filters.publisherListLengths[0] > FixedPostingTest::kNumbersMax) return test;
+        const std::int32_t* list = reserved.restrictionArea.data() + filters.publisherLists[0];
+        for (int i = 0; i < filters.publisherListLengths[0]; ++i) test.numbers[test.numberCount++] = list[i];
+      }
+    }
+  }
+  test.usable = true;
+  return test;
+}
+
 bool classMatches(std::uint32_t classNumber, std::uint32_t pattern) {
   for (int shift = 20; shift >= 0; shift -= 4) {
     const std::uint32_t want = (pattern >> shift) & 0x0F;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/fixed_posting_test.h"
 #include "engine/search_state.h"
 
 namespace talvo {
@@ -69,6 +70,14 @@ bool passesAttributeFilter(const PostingFilters& filters, const HitList& reserve
 // headings (filterFlags 0x0E) and the header allows it; otherwise accepts.
 bool passesRestrictionFilter(const PostingFilters& filters, const HitList& reserved, const PostingLayout& layout,
                              const Posting& posting);
+
+// The filters as one test of the layout's fixed-length postings, when they can be put so:
+// no exact-match mark, attribute, language or heading condition that needs the general path,
+// and a publisher restriction of at most FixedPostingTest::kNumbersMax numbers. Otherwise the
+// result is not usable. A usable test accepts exactly the postings passesBasicFilters and (for
+// filtered slots) the attribute and restriction filters accept.
+FixedPostingTest fixedPostingTest(const PostingFilters& filters, const HitList& reserved, const PostingLayout& layout,
+                                  bool exact);
 
 // True when the packed class number (6 nibbles) matches the pattern: nibbles equal up to the
 // first pattern nibble 14 ('e'), which matches the rest.

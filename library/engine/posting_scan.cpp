@@ -6,12 +6,17 @@
 
 #include "engine/hit_list.h"
 #include "engine/index_lookup.h"
+#include "engine/fixed_posting_test.h"
 #include "engine/posting_filter.h"
 #include "engine/engine_context.h"
 
 namespace talvo {
 
 using namespace disc;
+
+namespace {
+constexpr int kFewPassShare = 8;  // below one passing posting in this many, the test branches
+}  // namespace
 
 int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position, Join join, bool exact, int running) {
   HitList& list = ctx.search.hits;
@@ -37,33 +42,85 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
   std::int32_t* entries = list.entries.data();
   std::size_t room = list.entries.size();
   int hits = running;
-  for (int i = 0; i < count; ++i) {
-    int length = layout.postingLength;
-    if (length == kPostingVariable) {
-      length = reader.peek();
-      if (length < 0) break;
-    }
-    if (length < kEntryPointerSize + 1) break;  // a posting this short is damage
-    const unsigned char* bytes = reader.take(length);
-    if (bytes == nullptr) break;
+  // Fixed-length postings with filters that resolve to constant offsets take the quick test.
+  const FixedPostingTest quick = tested ? fixedPostingTest(filters, list, layout, exact) : FixedPostingTest{};
+  const auto passes = [&](const unsigned char* bytes, int length) {
+    if (!tested) return true;
+    if (quick.usable) return quick.passes(bytes);
     const Posting posting{bytes, length};
-    if (tested && !passesBasicFilters(filters, layout, posting, exact)) continue;
-    if (tested && filtered &&
-        !(passesAttributeFilter(filters, list, layout, posting) && passesRestrictionFilter(filters, list, layout, posting))) {
-      continue;
-    }
+    if (!passesBasicFilters(filters, layout, posting, exact)) return false;
+    return !filtered || (passesAttributeFilter(filters, list, layout, posting) &&
+                         passesRestrictionFilter(filters, list, layout, posting));
+  };
+  // Adds or marks the posting's record when it passes; false when the scan must stop.
+  const auto take = [&](const unsigned char* bytes, int length) {
+    if (!passes(bytes, length)) return true;
     const std::int32_t address = postingRecordAddress(bytes + length - kEntryPointerSize);
-    if (address < 0) continue;
+    if (address < 0) return true;
     if (marking) {
       marker.mark(address);
-    } else {
-      if (hits < 0) break;
-      if (static_cast<std::size_t>(hits) >= room) {
-        // Every match is kept while the search runs; the count and later merges need them.
-        entries = reserveHits(list, static_cast<std::size_t>(hits) + 1);
-        room = list.entries.size();
+      return true;
+    }
+    if (hits < 0) return false;
+    if (static_cast<std::size_t>(hits) >= room) {
+      // Every match is kept while the search runs; the count and later merges need them.
+      entries = reserveHits(list, static_cast<std::size_t>(hits) + 1);
+      room = list.entries.size();
+    }
+    entries[hits++] = address;
+    return true;
+  };
+  if (layout.postingLength != kPostingVariable) {
+    const int length = layout.postingLength;
+    // Whole runs of postings per read; near a failing read posting by posting, so that the
+    // postings before it still count.
+    const int perRead = std::max(1, SequentialReader::kBlockBytes / length);
+    bool going = length >= kEntryPointerSize + 1;  // shorter fixed postings are damage
+    bool fewPass = false;
+    for (int done = 0; done < count && going;) {
+      const int n = std::min(perRead, count - done);
+      const unsigned char* run = reader.take(n * length);
+      if (run == nullptr) {
+        for (int i = 0; i < n && going; ++i) {
+          const unsigned char* bytes = reader.take(length);
+          going = bytes != nullptr && take(bytes, length);
+        }
+        break;
       }
-      entries[hits++] = address;
+      if (quick.usable && !marking) {
+        entries = reserveHits(list, static_cast<std::size_t>(hits) + static_cast<std::size_t>(n));
+        room = list.entries.size();
+        const int before = hits;
+        if (fewPass) {
+          for (int i = 0; i < n; ++i) {
+            const unsigned char* bytes = run + i * length;
+            if (!quick.passes(bytes)) continue;
+            const std::int32_t address = postingRecordAddress(bytes + length - kEntryPointerSize);
+            entries[hits] = address;
+            hits += address >= 0 ? 1 : 0;
+          }
+        } else {
+          // Every record is written and kept when it passes, without a branch on the outcome.
+          for (int i = 0; i < n; ++i) {
+            const unsigned char* bytes = run + i * length;
+            const std::int32_t address = postingRecordAddress(bytes + length - kEntryPointerSize);
+            entries[hits] = address;
+            hits += (quick.passes(bytes) & (address >= 0)) ? 1 : 0;
+          }
+        }
+        // Where few pass, skipping the others is cheaper than writing every record.
+        fewPass = (hits - before) * kFewPassShare < n;
+      } else {
+        for (int i = 0; i < n && going; ++i) going = take(run + i * length, length);
+      }
+      done += n;
+    }
+  } else {
+    for (int i = 0; i < count; ++i) {
+      const int length = reader.peek();
+      if (length < kEntryPointerSize + 1) break;  // a failing read, or a posting this short is damage
+      const unsigned char* bytes = reader.take(length);
+      if (bytes == nullptr || !take(bytes, length)) break;
     }
   }
   return marking ? hitFinish(list, HitMode::mark, running) : hitFinish(list, HitMode::append, hits);

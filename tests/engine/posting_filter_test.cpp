@@ -3,8 +3,11 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <random>
 
 #include "engine/hit_list.h"
+#include "engine/posting_filter.h"
 #include "engine/posting_restriction.h"
 #include "engine/posting_scan.h"
 #include "search_fixture.h"
@@ -45,6 +48,11 @@ const Bytes kSubjectLevel4 = withPointer({16, 0x11, 0x00, 0x00, 0x07, 0x77, 0x01
 const Bytes kSubject = withPointer({19, 0x11, 0x00, 0, 0, 0, 0x00, 0x07, 0x77, 0x01, 0x30, 0x00, 0x19, 0x85});
 
 using Setup = std::function<void(talvo::Context&)>;
+
+void years(talvo::PostingFilters& f, std::initializer_list<unsigned char> range) {
+  if (range.size() == 4) std::memcpy(f.yearRange, range.begin(), 4);
+  else std::memcpy(f.shortYearRange, range.begin(), 2);
+}
 
 void years(talvo::Context& ctx, std::initializer_list<unsigned char> range) {
   auto& f = ctx.search.filters;
@@ -150,33 +158,114 @@ TEST(PostingFilters, EachFilterReadsItsField) {
   }
 }
 
+// The quick test of fixed-length postings accepts exactly what the general filters accept:
+// random postings of the fixed layouts under year, material and publisher conditions.
+TEST(PostingFilters, QuickFixedTestAgreesWithTheGeneralFilters) {
+  struct Layout {
+    const char* name;
+    int item, slot, length, attrOffset, filterFlags;
+    bool fourDigitYears, materialBits;
+  };
+  const Layout layouts[] = {
+      {"ndc-level3", 4, 21, 12, 0, 1, true, true},
+      {"publisher-level3", 3, 20, 9, 0, 0, true, true},
+      {"ndc-level1", 4, 17, 10, 0, 1, true, false},
+      {"publisher-level0", 3, 3, 6, 0, 0, false, false},
+      {"ndc-level0", 4, 4, 9, 0, 1, false, false},
+  };
+  using Setup = std::function<void(talvo::PostingFilters&, talvo::HitList&)>;
+  const Setup conditions[] = {
+      [](talvo::PostingFilters& f, talvo::HitList&) { years(f, {0x19, 0x50, 0x19, 0x55}); years(f, {0x50, 0x55}); },
+      [](talvo::PostingFilters& f, talvo::HitList&) { f.materialMask = 0x11; },
+      [](talvo::PostingFilters& f, talvo::HitList&) { f.publisherNumber = 0x000102; },
+      [](talvo::PostingFilters& f, talvo::HitList& list) {
+        // A list of three numbers, one of them with the top bit set (it never matches).
+        list.restrictionArea[0] = 0x000101;
+        list.restrictionArea[1] = 0x000102;
+        list.restrictionArea[2] = 0x800103;
+        list.restrictionArea[3] = -1;
+        f.publisherNumber = -1;
+        f.publisherLists[0] = 0;
+        f.publisherListLengths[0] = 3;
+        years(f, {0x19, 0x00, 0x19, 0x80});
+      },
+  };
+  std::mt19937 random(11);
+  for (const Layout& l : layouts) {
+    talvo::PostingLayout layout;
+    layout.item = l.item;
+    layout.slot = l.slot;
+    layout.postingLength = l.length;
+    layout.attrOffset = l.attrOffset;
+    layout.filterFlags = l.filterFlags;
+    layout.fourDigitYears = l.fourDigitYears;
+    layout.materialBits = l.materialBits;
+    layout.headingRestrictions = true;
+    int accepted = 0, rejected = 0;
+    for (std::size_t k = 0; k < std::size(conditions); ++k) {
+      talvo::PostingFilters filters;
+      talvo::HitList list;
+      talvo::ensureHitList(list);
+      conditions[k](filters, list);
+      const talvo::FixedPostingTest quick = talvo::fixedPostingTest(filters, list, layout, false);
+      ASSERT_TRUE(quick.usable) << l.name << " " << k;
+      for (int n = 0; n < 4000; ++n) {
+        Bytes posting(static_cast<std::size_t>(l.length));
+        // Few distinct values per byte, so that years, materials and numbers match often.
+        for (auto& b : posting) b = static_cast<unsigned char>(random() % 4 == 0 ? 0x19 : random() % 4 == 0 ? 0x50 : random() % 3);
+        const talvo::Posting p{posting.data(), l.length};
+        const bool general = talvo::passesBasicFilters(filters, layout, p, false) &&
+                             (l.filterFlags == 0 || (talvo::passesAttributeFilter(filters, list, layout, p) &&
+                                                     talvo::passesRestrictionFilter(filters, list, layout, p)));
+        EXPECT_EQ(quick.passes(posting.data()), general) << l.name << " " << k << " posting " << n;
+        (general ? accepted : rejected) += 1;
+      }
+    }
+    EXPECT_GT(accepted, 500) << l.name;
+    EXPECT_GT(rejected, 500) << l.name;
+  }
+}
+
 // While restriction or pattern lists are held the scan still gathers every hit, the lists stay
-// intact, and the search keeps the smaller capacity's worth.
+// intact, and the search keeps the smaller capacity's worth. A year condition that few of the
+// many postings pass gathers exactly those.
 TEST(PostingFilters, ScanGathersEveryHitWhileListsAreHeld) {
   const int postings = talvo::kReservedAreaStart + 5000;
   searchtest::ByteImage image;
   Bytes run;
   run.reserve(static_cast<std::size_t>(postings) * 6);
+  int in1985 = 0;
   for (int i = 0; i < postings; ++i) {
     // Publisher postings of 6 bytes (slot 3): a year byte and a pointer to a distinct record.
-    run.push_back(0x85);
+    const bool match = i % 20 == 7;
+    in1985 += match ? 1 : 0;
+    run.push_back(match ? 0x85 : 0x70);
     const Bytes pointer = searchtest::entryPointer(100 + i / 200, 1 + 10 * (i % 200));
     run.insert(run.end(), pointer.begin(), pointer.end());
   }
   image.put(3, 0, run);
-  for (const bool lists : {false, true}) {
+  enum class Mode { plain, lists, years };
+  for (const Mode mode : {Mode::plain, Mode::lists, Mode::years}) {
     talvo::Context ctx;
     ASSERT_TRUE(searchtest::installImage(ctx, "reserved", image, {}));
-    if (lists) {
+    if (mode == Mode::lists) {
       ASSERT_EQ(talvo::buildClassPatterns(ctx, "1"), 1);
     }
+    if (mode == Mode::years) years(ctx, {0x80, 0x90});
     const int hits = talvo::scanPostings(ctx, 3, postings, 2048, talvo::Join::orWord, false, 0);
-    EXPECT_EQ(hits, postings);
-    if (lists) {
+    EXPECT_EQ(hits, mode == Mode::years ? in1985 : postings);
+    if (mode == Mode::lists) {
       EXPECT_EQ(ctx.search.hits.restrictionArea[0], 0x1EEEEE);  // the pattern is intact
       EXPECT_EQ(ctx.search.hits.restrictionArea[1], -1);
     }
-    EXPECT_EQ(talvo::keepHits(ctx.search.hits, hits), lists ? talvo::kReservedAreaStart : postings);
+    if (mode == Mode::years) {
+      // The 8th posting of every 20 (ascending records), the last one included.
+      EXPECT_EQ(ctx.search.hits.entries[0], (100 - 2) * 2048 + 70 + 2048);
+      const int last = postings - 1 - (postings - 1 - 7) % 20;
+      EXPECT_EQ(ctx.search.hits.entries[static_cast<std::size_t>(hits - 1)],
+                (100 + last / 200 - 2) * 2048 + 10 * (last % 200) + 2048);
+    }
+    EXPECT_EQ(talvo::keepHits(ctx.search.hits, hits), mode == Mode::lists ? talvo::kReservedAreaStart : hits);
   }
 }
 
