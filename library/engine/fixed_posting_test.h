@@ -11,25 +11,27 @@ namespace talvo {
 struct FixedPostingTest {
   static constexpr int kNumbersMax = 16;  // publisher numbers compared in place
 
+  // Offsets and values are 16-bit, so that the scan's 32-bit stores of record addresses
+  // cannot alias them and they stay in registers through the loop.
   bool usable = false;     // false: the general filters must test each posting
   bool rejectAll = false;  // a field the filters need lies outside every posting
-  int length = 0;          // posting length
-  int materialOffset = -1;
-  unsigned materialMask = 0;
-  int yearOffset = -1;     // -1: every year passes
+  std::int16_t length = 0;  // posting length
+  std::int16_t materialOffset = -1;
+  std::uint16_t materialMask = 0;
+  std::int16_t yearOffset = -1;  // -1: every year passes
   bool twoByteYear = false;
-  unsigned yearLow = 0, yearHigh = 0;
+  std::uint16_t yearLow = 0, yearSpan = 0;  // a year passes when year - yearLow <= yearSpan
   // Publisher restriction: one of numbers at publisherOffset (-1 none) or at the first
   // codeOffsetCount offsets of the language-code area whose count the posting's second byte
   // gives (offsets that do not fit before the record pointer, or repeat publisherOffset, are
   // left out when the test is made).
   bool publisher = false;
-  int publisherOffset = -1;
-  int filterFlags = 0;
-  int codeOffsetCount = 0;
-  int codeOffsets[kNumbersMax] = {};
-  int codeIndexes[kNumbersMax] = {};  // position of each offset in the language-code area
-  int numberCount = 0;
+  std::int16_t publisherOffset = -1;
+  std::int16_t filterFlags = 0;
+  std::int16_t codeOffsetCount = 0;
+  std::int16_t codeOffsets[kNumbersMax] = {};
+  std::int16_t codeIndexes[kNumbersMax] = {};  // position of each offset in the language-code area
+  std::int16_t numberCount = 0;
   std::int32_t numbers[kNumbersMax] = {};
 
   // Branch-light: the outcome varies from posting to posting, the tests made do not.
@@ -39,7 +41,7 @@ struct FixedPostingTest {
     if (yearOffset >= 0) {
       const unsigned year =
           twoByteYear ? static_cast<unsigned>(posting[yearOffset] << 8 | posting[yearOffset + 1]) : posting[yearOffset];
-      ok &= year - yearLow <= yearHigh - yearLow;  // yearLow <= year <= yearHigh (yearLow <= yearHigh)
+      ok &= static_cast<unsigned>(year - yearLow) <= yearSpan;
     }
     if (publisher) ok &= hasPublisher(posting);
     return ok;

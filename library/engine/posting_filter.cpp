@@ -237,12 +237,15 @@ FixedPostingTest fixedPostingTest(const PostingFilters& filters, const HitList& 
                                   bool exact) {
   FixedPostingTest test;
   const int length = layout.postingLength;
-  if (length <= kEntryPointerSize || exact) return test;
-  test.length = length;
+  // Offsets of postings this short fit the test's 16-bit fields.
+  if (length <= kEntryPointerSize || length > 255 || exact || layout.attrOffset > 255) return test;
+  const auto narrow = [](int value) { return static_cast<std::int16_t>(value); };
+  test.length = narrow(length);
   if (filters.materialMask != 0) {
-    test.materialOffset = materialByteOffset(layout.item, layout.fourDigitYears, length);
-    test.materialMask = filters.materialMask;
-    if (test.materialOffset < 0 || test.materialOffset >= length) test.rejectAll = true;
+    const int offset = materialByteOffset(layout.item, layout.fourDigitYears, length);
+    if (offset < 0 || offset >= length) test.rejectAll = true;
+    else test.materialOffset = narrow(offset);
+    test.materialMask = static_cast<std::uint16_t>(filters.materialMask & 0xFF);
   }
   if (layout.attrOffset >= 0) {
     const unsigned char* range = layout.fourDigitYears ? filters.yearRange : filters.shortYearRange;
@@ -250,13 +253,18 @@ FixedPostingTest fixedPostingTest(const PostingFilters& filters, const HitList& 
                                                 : (range[0] == 0 && range[1] == 0xFF);
     if (!allYears) {
       test.twoByteYear = layout.fourDigitYears;
-      test.yearOffset = layout.fourDigitYears ? fourDigitYearOffset(isPublisherOrClassItem(layout.item),
-                                                                   layout.attrOffset, layout.filterFlags, length)
-                                              : layout.attrOffset;
-      test.yearLow = layout.fourDigitYears ? static_cast<unsigned>(range[0] << 8 | range[1]) : range[0];
-      test.yearHigh = layout.fourDigitYears ? static_cast<unsigned>(range[2] << 8 | range[3]) : range[1];
-      if (test.yearOffset < 0 || test.yearOffset + (test.twoByteYear ? 2 : 1) > length) test.rejectAll = true;
-      if (test.yearLow > test.yearHigh) test.rejectAll = true;
+      const int offset = layout.fourDigitYears ? fourDigitYearOffset(isPublisherOrClassItem(layout.item),
+                                                                    layout.attrOffset, layout.filterFlags, length)
+                                               : layout.attrOffset;
+      const unsigned low = layout.fourDigitYears ? static_cast<unsigned>(range[0] << 8 | range[1]) : range[0];
+      const unsigned high = layout.fourDigitYears ? static_cast<unsigned>(range[2] << 8 | range[3]) : range[1];
+      if (offset < 0 || offset + (test.twoByteYear ? 2 : 1) > length || low > high) {
+        test.rejectAll = true;
+      } else {
+        test.yearOffset = narrow(offset);
+        test.yearLow = static_cast<std::uint16_t>(low);
+        test.yearSpan = static_cast<std::uint16_t>(high - low);
+      }
     }
   }
   if (layout.filterFlags != 0) {
@@ -268,19 +276,19 @@ FixedPostingTest fixedPostingTest(const PostingFilters& filters, const HitList& 
     if (restriction) return test;
     if (carriesPublisherNumbers(layout) && filters.publisherNumber != 0) {
       test.publisher = true;
-      test.filterFlags = layout.filterFlags;
+      test.filterFlags = narrow(layout.filterFlags);
       const int limit = length - kEntryPointerSize;  // numbers lie before the record pointer
       if (!(layout.filterFlags & kFilterLevel4Layout)) {
         const int offset = publisherNumberOffset(layout.attrOffset, layout.filterFlags, layout.fourDigitYears,
                                                  layout.materialBits);
-        if (offset >= 0 && offset + 3 <= limit) test.publisherOffset = offset;
+        if (offset >= 0 && offset + 3 <= limit) test.publisherOffset = narrow(offset);
       }
       const int codeArea = languageCodeOffset(layout.attrOffset, layout.filterFlags);
       for (int i = 0; codeArea + 3 * i + 3 <= limit && i < FixedPostingTest::kNumbersMax; ++i) {
         const int offset = codeArea + 3 * i;
         if (offset < 0 || offset == test.publisherOffset) continue;  // compared already
-        test.codeOffsets[test.codeOffsetCount] = offset;
-        test.codeIndexes[test.codeOffsetCount++] = i;
+        test.codeOffsets[test.codeOffsetCount] = narrow(offset);
+        test.codeIndexes[test.codeOffsetCount++] = narrow(i);
       }
       if (filters.publisherNumber > 0) {
         test.numbers[test.numberCount++] = filters.publisherNumber & static_cast<std::int32_t>(kPublisherNumberMask);
