@@ -10,6 +10,7 @@
 #include "engine/search_command.h"
 #include "engine/search_state.h"
 #include "frame/context.h"
+#include "mkdisc/built_search_fixture.h"
 #include "mkdisc/mkdisc_fixture.h"
 #include "records/record_format.h"
 #include "shared/cp932.h"
@@ -19,73 +20,11 @@
 
 namespace {
 
-std::string field(const mkdisc::SourceRecord& record, int tag, char code) {
-  for (const auto& f : record.fields)
-    if (f.tag == tag)
-      for (const auto& [c, value] : mkdisc::subfieldsOf(f.content))
-        if (c == code) return value;
-  return {};
-}
-
-// A CSV field in double quotes; quote and backslash are escaped, two-byte characters kept whole.
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    if (cp932::isLeadByte(b) && i + 1 < text.size()) {
-      out += text.substr(i, 2);
-      ++i;
-      continue;
-    }
-    if (b == '"' || b == '\\') out += '\\';
-    out += static_cast<char>(b);
-  }
-  return out + "\"";
-}
-
-// A request with the given fields (number -> text) and AND mode.
-std::string request(std::initializer_list<std::pair<int, std::string>> fields) {
-  std::vector<std::string> columns(24);
-  columns[0] = "0";
-  for (const auto& [number, text] : fields) columns[static_cast<std::size_t>(number)] = quoted(text);
-  std::string line;
-  for (std::size_t i = 0; i < columns.size(); ++i) line += (i ? "," : "") + columns[i];
-  return line;
-}
-
-struct Opened {
-  std::unique_ptr<talvo::Context> ctx = std::make_unique<talvo::Context>();
-  bool layoutB = true;
-};
-
-bool openDatabase(Opened& opened, const std::string& path) {
-  auto& db = opened.ctx->databases;
-  db.table.resize(1);
-  db.table[0].location = path;
-  if (talvo::openDisc(*opened.ctx, path, true) != 0) return false;
-  db.current = 1;
-  db.currentDataPath = path;
-  return true;
-}
-
-// True when the search finds the record with this number among its kept hits.
-bool finds(Opened& opened, const std::string& text, long number) {
-  talvo::Context& ctx = *opened.ctx;
-  const int result = talvo::searchCommand(ctx, text.c_str());
-  if (result <= 0) return false;
-  namespace rf = talvo::record_format;
-  for (int hit = 1; hit <= talvo::keptHitCount(ctx.search); ++hit) {
-    const std::int32_t address = talvo::hitAddress(ctx.search, hit);
-    unsigned char length[2];
-    if (talvo::readRecordBytes(ctx, address, length, 2) != 0) continue;
-    const std::size_t total = ((length[0] << 8) | length[1]) & rf::kLengthMask;
-    std::vector<unsigned char> bytes(total);
-    if (total < 8 || talvo::readRecordBytes(ctx, address, bytes.data(), total) != 0) continue;
-    const std::size_t trailer = total - rf::kRecordNumberSize - (opened.layoutB ? rf::kCountTrailerSize : 0);
-    if (rf::decodeRecordNumber(bytes.data() + trailer) == number) return true;
-  }
-  return false;
-}
+using mkdisc_test::field;
+using mkdisc_test::finds;
+using mkdisc_test::openDatabase;
+using mkdisc_test::request;
+using Opened = mkdisc_test::OpenedDatabase;
 
 const std::vector<mkdisc::SourceRecord>& sampleRecords() {
   static const std::vector<mkdisc::SourceRecord> records =

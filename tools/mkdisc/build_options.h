@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/mkdisc/word_segmenter.h"
+
 namespace mkdisc {
 
 struct BuildOptions {
@@ -48,6 +50,11 @@ struct BuildOptions {
   bool extendedPostings = false;   // postings of extended slots in <base>.EXZ
 
   std::string ndcTableFile;  // also write a separate NDC table file at this path
+
+  // Folder of the morphological analyser's dictionary (a compiled UTF-8 IPA dictionary):
+  // title and keyword words then also start at the analyser's word boundaries inside runs of
+  // kanji and kana. Empty: words start at script changes only.
+  std::string wordDictionary = defaultWordDictionary();
 
   // Largest amount of index entries kept in memory before a sorted run goes to disc.
   std::size_t sortMemory = 64u << 20;

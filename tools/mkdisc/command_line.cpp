@@ -42,6 +42,10 @@ const char* usageText() {
          "  --kept-number N        3-byte number at 0x7E9\n"
          "  --no-heading-restriction  byte 0x7E8 = 1\n"
          "  --sort-memory MB       memory for index sorting before runs go to disc (64)\n"
+         "  --dictionary DIR       word dictionary of the morphological analyser (a compiled UTF-8\n"
+         "                         IPA dictionary folder); title and keyword words then also start\n"
+         "                         at its word boundaries inside runs of kanji and kana\n"
+         "  --no-word-analysis     title and keyword words start at script changes only\n"
          "  --quiet                no summary line\n";
 }
 
@@ -178,6 +182,12 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
     else if (a == "--kept-number") { if (!number(n, 0, 0xFFFFFF)) return false; o.keptNumber = static_cast<unsigned>(n); }
     else if (a == "--no-heading-restriction") o.headingRestriction = false;
     else if (a == "--sort-memory") { if (!number(n, 1, 4096)) return false; o.sortMemory = static_cast<std::size_t>(n) << 20; }
+    else if (a == "--dictionary") {
+      line.wordAnalysisChosen = true;
+      if (!value(o.wordDictionary)) return false;
+      if (o.wordDictionary.empty()) { error = "--dictionary needs a folder"; return false; }
+    }
+    else if (a == "--no-word-analysis") { o.wordDictionary.clear(); line.wordAnalysisChosen = true; }
     else if (a == "--quiet") line.quiet = true;
     else if (a == "--utf8-names") line.utf8Names = true;
     else if (a == "--names") {

@@ -16,6 +16,7 @@ struct CommandLine {
   bool quiet = false;
   bool utf8Names = false;  // display names on the command line are UTF-8
   bool help = false;
+  bool wordAnalysisChosen = false;  // --dictionary or --no-word-analysis given
 };
 
 // Parses argv[1..]; false with error on an unknown option or a bad value.

@@ -76,6 +76,10 @@ LayoutSwitches layoutSwitchesFor(const BuildOptions& options) {
 }
 
 bool validateOptions(const BuildOptions& options, std::string& error) {
+  if (!options.wordDictionary.empty() && !wordAnalysisBuiltIn()) {
+    error = "this build has no word analysis: build without a word dictionary (--no-word-analysis)";
+    return false;
+  }
   if (options.kind.empty() || options.kind.find_first_of("/\\:") != std::string::npos) {
     error = "the kind \"" + options.kind + "\" is not a file name";
     return false;
@@ -421,10 +425,12 @@ class DatabaseBuild {
  public:
   DatabaseBuild(const BuildOptions& options, BuildSummary& result, std::string& error)
       : options_(options), switches_(layoutSwitchesFor(options)), plan_(planIndexes(options, switches_)),
-        result_(result), error_(error), indexer_(options, switches_, plan_, headings_),
+        result_(result), error_(error), words_(openWords(options, error)),
+        indexer_(options, switches_, plan_, headings_, words_.get()),
         sorter_(plan_, options.sortMemory) {}
 
   bool run(RecordSource& records) {
+    if (!options_.wordDictionary.empty() && !words_) return false;  // error says why
     return openFiles() && storeRecords(records) && writeIndexes() && writeOrderTables() && writeNdcBlocks() &&
            writeHeader() && commit();
   }
@@ -614,7 +620,12 @@ class DatabaseBuild {
   const IndexPlan plan_;
   BuildSummary& result_;
   std::string& error_;
+  static std::unique_ptr<WordSegmenter> openWords(const BuildOptions& options, std::string& error) {
+    return options.wordDictionary.empty() ? nullptr : openWordSegmenter(options.wordDictionary, error);
+  }
+
   HeadingRegistry headings_;
+  std::unique_ptr<WordSegmenter> words_;
   RecordIndexer indexer_;
   EntrySorter sorter_;
   BuildFiles files_;

@@ -10,6 +10,7 @@
 #include "engine/key_numbers.h"
 #include "engine/key_words.h"
 #include "shared/cp932.h"
+#include "tools/mkdisc/title_words.h"
 
 namespace mkdisc {
 
@@ -107,29 +108,6 @@ std::vector<std::pair<char, std::string>> subfieldsOf(const std::string& content
 
 namespace {
 
-enum Script { kSeparator, kKanji, kHiragana, kKatakana, kLatin, kOther };
-
-Script scriptOf(const std::string& text, std::size_t i, std::size_t& length) {
-  const unsigned char b = static_cast<unsigned char>(text[i]);
-  if (cp932::isLeadByte(b) && i + 1 < text.size()) {
-    length = 2;
-    const unsigned code = (b << 8) | static_cast<unsigned char>(text[i + 1]);
-    if (code == 0x815B || code == 0x8152 || code == 0x8153) return kKatakana;  // ー ヽ ヾ
-    if (code == 0x8154 || code == 0x8155) return kHiragana;                    // ゝ ゞ
-    if (code >= 0x8156 && code <= 0x815A) return kKanji;                       // 仝 々 〆 〇 〃
-    if (code < 0x8200) return kSeparator;                                      // symbols
-    if (code >= 0x824F && code <= 0x829A) return kLatin;                       // full-width letters, digits
-    if (code >= 0x829F && code <= 0x82F1) return kHiragana;
-    if (code >= 0x8340 && code <= 0x8396) return kKatakana;
-    if (code >= 0x889F) return kKanji;
-    return kOther;
-  }
-  length = 1;
-  if (std::isalnum(b)) return kLatin;
-  if (b >= 0xA6 && b <= 0xDF) return kKatakana;
-  return kSeparator;
-}
-
 void cutAtCharacter(std::string& key, std::size_t limit) {
   if (key.size() > limit) key = cp932::cutAtBoundary(key, limit);
 }
@@ -213,19 +191,6 @@ void readingAndHeading(const std::vector<std::pair<char, std::string>>& subfield
 
 }  // namespace
 
-std::vector<std::size_t> titleWordStarts(const std::string& text) {
-  std::vector<std::size_t> starts;
-  Script previous = kSeparator;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = 1;
-    const Script script = scriptOf(text, i, length);
-    if (script != kSeparator && (previous == kSeparator || script != previous)) starts.push_back(i);
-    previous = script;
-    i += length;
-  }
-  return starts;
-}
-
 std::string indexKey(const std::string& text) {
   std::string key = talvo::normalizeKey(text);
   cutAtCharacter(key, talvo::kItemWordBytesMax);
@@ -236,8 +201,8 @@ std::string indexKey(const std::string& text) {
 // Postings
 
 RecordIndexer::RecordIndexer(const BuildOptions& options, const LayoutSwitches& switches, const IndexPlan& plan,
-                             HeadingRegistry& headings)
-    : options_(options), switches_(switches), plan_(plan), headings_(headings) {}
+                             HeadingRegistry& headings, WordSegmenter* words)
+    : options_(options), switches_(switches), plan_(plan), headings_(headings), words_(words) {}
 
 std::string RecordIndexer::yearBytes(int year) const {
   return switches_.fourDigitYears ? packedYear4(year) : packedYear2(year);
@@ -406,6 +371,9 @@ struct RecordIndexer::Collected {
   std::string pointer;
   std::vector<IndexEntry>* out = nullptr;
   std::map<std::string, bool> titleKeys, keywordKeys;
+  // The analyser's words of the first 251 $A and $B, which their readings (551 $A, $D) follow.
+  std::string title, subtitle;
+  std::vector<Word> titleWords, subtitleWords;
   struct Heading {
     std::string text;
     std::vector<std::string> keys;
@@ -416,8 +384,9 @@ struct RecordIndexer::Collected {
 namespace {
 
 // Keys of every word start of text, and of the whole text (exact when wholeIsExact).
-void addTitle(std::map<std::string, bool>& keys, const std::string& text, bool wholeIsExact) {
-  for (std::size_t start : titleWordStarts(text)) {
+void addTitle(std::map<std::string, bool>& keys, const std::string& text, const std::vector<std::size_t>& starts,
+              bool wholeIsExact) {
+  for (std::size_t start : starts) {
     const std::string key = indexKey(text.substr(start));
     if (!key.empty()) keys[key] |= wholeIsExact && start == 0;
   }
@@ -487,17 +456,30 @@ void RecordIndexer::emitStandard(Collected& c, const std::string& prefix, const 
   emit(c, kStandardNumberIndex, key, {}, 0, c.pointer);
 }
 
+std::vector<std::size_t> RecordIndexer::wordStarts(const std::string& text) const {
+  return words_ ? analysedWordStarts(text, words_->words(text)) : titleWordStarts(text);
+}
+
 void RecordIndexer::titleField(Collected& c, const Field& field) const {
   for (const auto& [code, value] : subfieldsOf(field.content)) {
     if (field.tag == 251) {
       if (code != 'A' && code != 'B') continue;
-      addTitle(c.titleKeys, value, code == 'A');
-      addTitle(c.keywordKeys, value, false);
+      const std::vector<std::size_t> starts = wordStarts(value);
+      addTitle(c.titleKeys, value, starts, code == 'A');
+      addTitle(c.keywordKeys, value, starts, false);
     } else if (field.tag >= 551 && field.tag <= 559) {
-      if (code != 'B') addTitle(c.titleKeys, value, code == 'A');
+      if (code == 'B') continue;
+      // The title reading and the subtitle reading follow the words of the title they read.
+      const bool ofTitle = field.tag == 551 && code == 'A', ofSubtitle = field.tag == 551 && code == 'D';
+      const std::vector<std::size_t> starts =
+          words_ && ofTitle      ? readingWordStarts(value, c.title, c.titleWords)
+          : words_ && ofSubtitle ? readingWordStarts(value, c.subtitle, c.subtitleWords)
+                                 : titleWordStarts(value);
+      addTitle(c.titleKeys, value, starts, code == 'A');
     } else if (code == 'A') {  // 299 series, 354 original title
       const std::size_t colon = value.find(": ");
-      addTitle(c.keywordKeys, field.tag == 354 && colon != std::string::npos ? value.substr(colon + 2) : value, false);
+      const std::string text = field.tag == 354 && colon != std::string::npos ? value.substr(colon + 2) : value;
+      addTitle(c.keywordKeys, text, wordStarts(text), false);
     }
   }
 }
@@ -513,7 +495,7 @@ void RecordIndexer::headingField(Collected& c, const Field& field) const {
   if (headingText(heading).empty()) return;
   const bool author = field.tag >= 750;
   addHeading(author ? c.authors : c.subjects, heading, reading);
-  if (!author) addTitle(c.keywordKeys, heading, false);
+  if (!author) addTitle(c.keywordKeys, heading, wordStarts(heading), false);
 }
 
 void RecordIndexer::classField(Collected& c, const Field& field) const {
@@ -629,12 +611,26 @@ void RecordIndexer::emitCollected(Collected& c) const {
   }
 }
 
+void RecordIndexer::titleWordsOf(Collected& c, const SourceRecord& record) const {
+  for (const Field& field : record.fields) {
+    if (field.tag != 251) continue;
+    for (const auto& [code, value] : subfieldsOf(field.content)) {
+      if (code == 'A' && c.title.empty()) c.title = value;
+      if (code == 'B' && c.subtitle.empty()) c.subtitle = value;
+    }
+    break;
+  }
+  c.titleWords = words_->words(c.title);
+  c.subtitleWords = words_->words(c.subtitle);
+}
+
 void RecordIndexer::entriesOf(const SourceRecord& record, std::int64_t hitAddress, std::vector<IndexEntry>& out) {
   Collected c;
   c.facts = factsOf(record);
   disc::encodeEntryPointer(c.facts.pointer, hitAddress - disc::kRecordAddressBias);
   c.pointer = pointerBytes(c.facts);
   c.out = &out;
+  if (words_) titleWordsOf(c, record);
   for (const Field& field : record.fields) {
     const int tag = field.tag;
     if (tag == 251 || isTag(tag, 551, 559) || tag == 299 || tag == 354) titleField(c, field);

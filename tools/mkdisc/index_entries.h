@@ -9,6 +9,8 @@
 
 #include "tools/mkdisc/build_options.h"
 #include "tools/mkdisc/tagged_reader.h"
+#include "tools/mkdisc/title_words.h"
+#include "tools/mkdisc/word_segmenter.h"
 
 namespace mkdisc {
 
@@ -76,8 +78,10 @@ struct RecordFacts {
 
 class RecordIndexer {
  public:
+  // words: the analyser that finds word starts inside runs of kanji and kana (not owned;
+  // null: words start at script changes only).
   RecordIndexer(const BuildOptions& options, const LayoutSwitches& switches, const IndexPlan& plan,
-                HeadingRegistry& headings);
+                HeadingRegistry& headings, WordSegmenter* words = nullptr);
 
   // Appends the entries of record, whose hit address (record or list-line position) is given.
   void entriesOf(const SourceRecord& record, std::int64_t hitAddress, std::vector<IndexEntry>& out);
@@ -96,6 +100,8 @@ class RecordIndexer {
   void emit(Collected& c, int index, const std::string& key, const std::string& subkey, std::uint32_t heading,
             const std::string& payload) const;
   void emitStandard(Collected& c, const std::string& prefix, const std::string& value, std::size_t padTo = 0) const;
+  std::vector<std::size_t> wordStarts(const std::string& text) const;
+  void titleWordsOf(Collected& c, const SourceRecord& record) const;
   void titleField(Collected& c, const Field& field) const;
   void headingField(Collected& c, const Field& field) const;
   void classField(Collected& c, const Field& field) const;
@@ -108,12 +114,8 @@ class RecordIndexer {
   LayoutSwitches switches_;
   IndexPlan plan_;
   HeadingRegistry& headings_;
+  WordSegmenter* words_;
 };
-
-// Byte offsets in text (code page 932) where a title word starts: the start, the first
-// character after blanks and punctuation, and every change of script between kanji,
-// hiragana, katakana and Latin letters or digits.
-std::vector<std::size_t> titleWordStarts(const std::string& text);
 
 // Normalized key of text cut to the longest word a search takes (52 bytes) at a character
 // boundary.

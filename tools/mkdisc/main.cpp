@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tlmkdisc: %s\n", error.c_str());
     return 1;
   }
+  // A build without a dictionary makes fewer title keys; say so unless that was asked for.
+  if (line.options.wordDictionary.empty() && !line.wordAnalysisChosen)
+    std::fprintf(stderr, "tlmkdisc: no word dictionary: title words start at script changes only "
+                         "(--dictionary DIR to find words inside runs of kanji and kana)\n");
   ConcatenatedSource source(line.inputs, line.encoding);
   mkdisc::BuildSummary summary;
   if (!mkdisc::buildDatabase(line.options, source, error, &summary)) {
