@@ -38,6 +38,35 @@ install_packages() {
   fi
 }
 
+# MeCab's source for the Windows builder, which links it statically: the upstream tarball of
+# Debian's source package of the installed libmecab-dev, fetched by apt (which checks it
+# against the archive's signed index) through a private list that names the system's own
+# archives as deb-src, and unpacked into build/deps/mecab. The system's apt setup is untouched.
+fetch_mecab_source() {
+  local deps="$PWD/build/deps"
+  [ -f "$deps/mecab/src/tagger.cpp" ] && return 0
+  local version
+  version="$(dpkg-query -W -f='${source:Version}' libmecab-dev 2>/dev/null)" || version=""
+  if [ -z "$version" ]; then echo "fetch_mecab_source: libmecab-dev is not installed" >&2; return 1; fi
+  step "fetching MeCab $version (Debian source) for the Windows builder"
+  local apt="$deps/apt" file
+  rm -rf "$apt" "$deps/mecab"
+  mkdir -p "$apt/lists/partial" "$apt/sources.list.d" "$deps/mecab"
+  : > "$apt/sources.list"
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$file" ] && sed -n 's/^deb \(.*\)/deb-src \1/p' "$file" >> "$apt/sources.list"
+  done
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] && sed 's/^Types:.*/Types: deb-src/' "$file" > "$apt/sources.list.d/$(basename "$file")"
+  done
+  local options=(-o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/sources.list.d"
+                 -o Dir::State::Lists="$apt/lists" -o APT::Sandbox::User=root)
+  apt-get "${options[@]}" -qq update
+  (cd "$deps" && apt-get "${options[@]}" -qq source --download-only --tar-only "mecab=$version" >/dev/null)
+  tar -xzf "$deps"/mecab_"${version%-*}".orig.tar.gz --strip-components=1 -C "$deps/mecab"
+  [ -f "$deps/mecab/src/tagger.cpp" ]
+}
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }

@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "platform/shared_file.h"
 #include "platform/text_encoding.h"
 #include "shared/cp932.h"
 #include "tools/mkdisc/word_segmenter.h"
@@ -192,6 +193,11 @@ std::unique_ptr<WordSegmenter> openWordSegmenter(const std::string& dictionary, 
   std::string folder = dictionary;
   while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
   std::string program = "tlmkdisc", rcOption = "-r", rcFile = folder + "/dicrc", dicOption = "-d";
+  for (const char* part : {"dicrc", "sys.dic", "matrix.bin", "char.bin", "unk.dic"})
+    if (!platform::fileExists((folder + "/" + part).c_str())) {
+      error = "word dictionary " + dictionary + ": no " + part + " in that folder (a compiled MeCab dictionary)";
+      return nullptr;
+    }
   char* arguments[] = {program.data(), rcOption.data(), rcFile.data(), dicOption.data(), folder.data(), nullptr};
   MeCab::Model* model = MeCab::createModel(5, arguments);
   if (!model) {
