@@ -7,7 +7,11 @@
 #include "mkdisc/built_search_fixture.h"
 #include "mkdisc/mkdisc_fixture.h"
 #include "tools/mkdisc/database_builder.h"
+#include "tools/mkdisc/index_entries.h"
 #include "tools/mkdisc/title_words.h"
+
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -97,6 +101,43 @@ TEST(WordKeys, AnalysedStartsStayInsideRunsOfKanjiAndKana) {
   // A word the dictionary lacks, written in kana, reads as itself.
   const std::vector<mkdisc::Word> kanaWords = {{0, 6, ""}, {6, 4, "コウエン"}};
   EXPECT_EQ(mkdisc::readingWordStarts("ヒビヤコウエン", "ひびや公園", kanaWords), (std::vector<std::size_t>{0, 6}));
+}
+
+// Every index entry of a record as (index, key, subkey, heading, posting).
+using EntrySet = std::set<std::tuple<int, std::string, std::string, std::uint32_t, std::string>>;
+
+EntrySet entriesOf(const std::vector<mkdisc::SourceRecord>& records, mkdisc::WordSegmenter* words) {
+  mkdisc::BuildOptions options;
+  const auto switches = mkdisc::layoutSwitchesFor(options);
+  const auto plan = mkdisc::planIndexes(options, switches);
+  mkdisc::HeadingRegistry headings;
+  mkdisc::RecordIndexer indexer(options, switches, plan, headings, words);
+  EntrySet set;
+  std::int64_t address = 2048;
+  for (const auto& record : records) {
+    std::vector<mkdisc::IndexEntry> list;
+    indexer.entriesOf(record, address, list);
+    for (const auto& e : list) set.emplace(e.index, e.key, e.subkey, e.heading, e.payload);
+    address += 4096;
+  }
+  return set;
+}
+
+TEST(WordKeys, TheAnalyserOnlyAddsTitleAndKeywordKeysAndChangesNoOtherEntry) {
+  std::string error;
+  auto words = mkdisc::openWordSegmenter(mkdisc::defaultWordDictionary(), error);
+  ASSERT_TRUE(words) << error;
+  auto records = mkdisc_test::records(mkdisc_test::readFile(std::string(TALVO_SOURCE_DIR) + "/data/sample/dvd.txt"));
+  records.resize(2000);
+  const EntrySet scriptsOnly = entriesOf(records, nullptr), analysed = entriesOf(records, words.get());
+  std::size_t added = 0;
+  for (const auto& entry : scriptsOnly) EXPECT_TRUE(analysed.count(entry)) << "lost: index " << std::get<0>(entry) << " key " << std::get<1>(entry);
+  for (const auto& entry : analysed) {
+    if (scriptsOnly.count(entry)) continue;
+    ++added;
+    EXPECT_TRUE(std::get<0>(entry) == 0 || std::get<0>(entry) == 24) << "added to index " << std::get<0>(entry);
+  }
+  EXPECT_GT(added, records.size());
 }
 
 TEST(WordKeys, ADictionaryThatCannotBeOpenedStopsTheBuild) {
