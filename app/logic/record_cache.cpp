@@ -292,7 +292,12 @@ std::string RecordCache::buildLibraryLine(int n) {
 
 std::string RecordCache::buildRecordLine(int n) {
   builderBuffer_[0] = 0;
-  if ((api_->TL_Data(hitNumbers_[n], builderBuffer_.data()) & 0xFFFF) == 0) return std::string();
+  // A hit with a saved version is listed from it, so that its local fields can be columns.
+  if (hasSavedVersion(n)) {
+    if (!readStoredRecord(recordOffsets_[n], builderBuffer_.data(), builderBuffer_.size(), nullptr)) return std::string();
+  } else if ((api_->TL_Data(hitNumbers_[n], builderBuffer_.data()) & 0xFFFF) == 0) {
+    return std::string();
+  }
   builderBuffer_.back() = 0;
   // The CSV codec writes into a caller buffer without a size: leave room for a whole
   // quoted field beyond the longest line a slot or the long line file keeps.
@@ -458,11 +463,22 @@ bool RecordCache::saveVersion(int n, const char* text, void* owner) {
     return false;
   }
   recordOffsets_[n] = offset;
+  forgetRecordLine(n);
   return true;
+}
+
+void RecordCache::forgetRecordLine(int n) {
+  // Lines built from records are built again from the version now in force.
+  if (mode_ == ListLineMode::Record && slots_ && n >= 0 && n < hitCount_) slots_[static_cast<std::size_t>(n) * kListSlotSize] = 0;
 }
 
 bool RecordCache::hasSavedVersion(int n) const {
   return n >= 0 && static_cast<std::size_t>(n) < recordOffsets_.size() && recordOffsets_[n] >= 0;
+}
+
+void RecordCache::dropSavedVersion(int n) {
+  if (n >= 0 && static_cast<std::size_t>(n) < recordOffsets_.size()) recordOffsets_[n] = -1;
+  forgetRecordLine(n);
 }
 
 int RecordCache::compact(const unsigned char* flags) {

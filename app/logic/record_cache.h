@@ -86,6 +86,8 @@ class RecordCache {
   // hit n. False (after a message) when the file cannot be opened or written.
   bool saveVersion(int n, const char* text, void* owner);
   bool hasSavedVersion(int n) const;
+  // Hit n shows its library record again (its versions stay in the file, unread).
+  void dropSavedVersion(int n);
 
   // Keeps the rows i whose flags[i + 1] is non-zero, in order, in the slot table, the record
   // offset table and the rows' hit numbers. Returns the new hit count.
@@ -108,6 +110,7 @@ class RecordCache {
   bool readStoredRecord(long offset, char* out, std::size_t size, void* owner);
   bool fetchRecord(int n, char* out, std::size_t size, void* owner);
   void freeSlots();
+  void forgetRecordLine(int n);
 
   const LibraryApi* api_;
   int maxRec_ = 0;
