@@ -66,10 +66,13 @@ case "$scenario" in
   bench) printf '[Env]\r\nMaxRec=32000\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
   worklist) printf '[Disp]\r\nListSort=1,11,13,7,12\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
 esac
-# The list test: the lines also carry the author, the date and the publisher as fields 11-14,
-# and tlsearch writes the lines and records of the same search for the driver to compare with.
-if [ "$scenario" = worklist ]; then
+# The list test and benchmark: the lines also carry the author, the date and the publisher as
+# fields 11-14 (for narrowing and sorting); for the test,
+# tlsearch writes the lines and records of the same search for the driver to compare with.
+if [ "$scenario" = worklist ] || [ "$scenario" = bench ]; then
   sed -i -e '/^List=/s/\r$/,751A,S270D,270B,751B\r/' -e '/^ListDVD=/s/\r$/,14,7,6,14\r/' "$work/talvodll.ini"
+fi
+if [ "$scenario" = worklist ]; then
   cp "$build/bin/tlsearch.exe" "$work/"
   author="${1#11=}"
   (cd "$work" && "$run" tlsearch.exe --author "$author" --count 5000 > worklist-lines.txt 2>/dev/null &&
