@@ -16,7 +16,7 @@ source "$source/scripts/common.sh"
 
 cp "$build/bin/tlwin32.exe" "$build/e2e/tlwin32_driver.exe" "$work/"
 # The tables the library and the application read from their own directory.
-for table in "$source"/data/ITAIS.TXT "$source"/data/ndlgai.txt "$source"/data/FIELD.*; do
+for table in "$source"/data/ITAIS.TXT "$source"/data/ndlgai.txt "$source"/data/FIELD.* "$source"/data/*.PRT "$source"/data/*.DSP; do
   [ -f "$table" ] && cp "$table" "$work/"
 done
 desktop=1024x768
@@ -30,7 +30,7 @@ case "$scenario" in
   no-database)
     cp "$build/bin/talvo.dll" "$work/"
     printf '[Env]\r\nStdTALVO=0\r\n[CD-ROM]\r\nTLDVDPath=NO\r\nTLCDPath=NO\r\nPKCDPath=NO\r\n' > "$work/talvodll.ini" ;;
-  session|overflow|bench|help|download|print|lookups|worklist)
+  session|overflow|bench|help|download|print|lookups|worklist|detail)
     cp "$build/bin/talvo.dll" "$work/"
     sample="${TALVO_SAMPLE_DIR:-$build/sample}"
     "$source/tests/e2e/write_library_ini.sh" "$sample" "$work/talvodll.ini" || { echo "no sample databases in $sample"; exit 1; } ;;

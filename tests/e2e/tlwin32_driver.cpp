@@ -1138,6 +1138,130 @@ int scenarioPrint(int argc, char** argv) {
   return failures;
 }
 
+const char kDetailCaption[] = "詳細表示";
+
+std::string clipboardText() {
+  std::string text;
+  for (int attempt = 0; attempt < 20 && !OpenClipboard(nullptr); ++attempt) Sleep(100);
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* bytes = static_cast<const char*>(GlobalLock(data))) text = bytes;
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+// The default button of a dialog and the control that has the focus in the application.
+int defaultButton(HWND dialog) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutA(dialog, DM_GETDEFID, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+  return HIWORD(result) == DC_HASDEFID ? LOWORD(result) : 0;
+}
+
+int focusedControl(HWND dialog) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) || !info.hwndFocus) return 0;
+  return GetDlgCtrlID(info.hwndFocus);
+}
+
+std::string positionText(HWND detail) { return windowText(GetDlgItem(detail, 93)); }
+
+std::string expectedPosition(int record, int hits) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%5d/%5d", record, hits);
+  return text;
+}
+
+// Presses a navigation button and waits until the position shows record (1-based).
+bool step(HWND detail, int id, int record, int hits) {
+  press(detail, id);
+  std::string wanted = expectedPosition(record, hits);
+  return waitFor([&] { return positionText(detail) == wanted; }, 10000);
+}
+
+// Scenario: the detail screen of the first hit in formatted and TAG view, Copy, stepping to
+// the last record and back, the download dialog from it, and the way back to the list.
+// Arguments: the search items and the hit count.
+int scenarioDetail(int argc, char** argv) {
+  std::vector<std::pair<int, std::string>> items = parseItems(argc > 0 ? argv[0] : "");
+  int hits = argc > 1 ? std::atoi(argv[1]) : 0;
+  HWND listScreen = searchToList(items);
+  if (!listScreen) return failures;
+  HWND list = GetDlgItem(listScreen, 60);
+  clearSelection(list);
+  setRowState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  press(listScreen, 50);
+  HWND detail = nullptr;
+  check(waitFor([&detail] { return (detail = findAppWindow("TLWIN32", kDetailCaption)) != nullptr; }, 20000),
+        "詳 細 opens the detail screen");
+  if (!detail) return failures;
+  check(!IsWindowVisible(listScreen), "the list is hidden meanwhile");
+  log("  position [%s]", positionText(detail).c_str());
+  check(positionText(detail) == expectedPosition(1, hits), "position shows 1 of the hit count, five places each");
+  check(!IsWindowEnabled(GetDlgItem(detail, 86)) && !IsWindowEnabled(GetDlgItem(detail, 88)) &&
+            !IsWindowEnabled(GetDlgItem(detail, 36)) && IsWindowEnabled(GetDlgItem(detail, 87)),
+        "at the first record only the forward buttons are enabled");
+  check(!IsWindowEnabled(GetDlgItem(detail, 82)), "追 加 is disabled");
+
+  HWND text = GetDlgItem(detail, 92);
+  std::string formatted = windowText(text);
+  log("  formatted view: %s", formatted.substr(0, 300).c_str());
+  check(!formatted.empty() && formatted.find("251$A") == std::string::npos, "the formatted view shows the record");
+  screenshot("formatted");
+  press(detail, 30);
+  std::string tagged;
+  waitFor([&] { return (tagged = windowText(text)) != formatted; }, 10000);
+  log("  TAG view: %s", tagged.substr(0, 300).c_str());
+  check(tagged.find(" 251 $A ") != std::string::npos && tagged.find("\r\n") != std::string::npos,
+        "表示切替 shows the TAG view with CR LF lines");
+  screenshot("tag");
+
+  press(detail, 90);
+  Sleep(700);
+  std::string copied = clipboardText();
+  log("  clipboard: %s", copied.substr(0, 200).c_str());
+  bool crLf = !copied.empty();
+  for (std::size_t i = 0; i < copied.size(); ++i) {
+    if (copied[i] == '\n' && (i == 0 || copied[i - 1] != '\r')) crLf = false;
+  }
+  check(copied.compare(0, 3, "001") == 0 && copied.find("\r\n251$A") != std::string::npos && crLf,
+        "Copy puts the tagged record on the clipboard with CR LF line ends");
+
+  bool stepped = true;
+  for (int record = 2; record <= hits && stepped; ++record) stepped = step(detail, 87, record, hits);
+  check(stepped, "▼ steps through the result to the last record");
+  log("  default %d focus %d", defaultButton(detail), focusedControl(detail));
+  check(defaultButton(detail) == 86 && focusedControl(detail) == 86, "at the last record ▲ is the default button and has the focus");
+  check(!IsWindowEnabled(GetDlgItem(detail, 87)) && !IsWindowEnabled(GetDlgItem(detail, 37)),
+        "at the last record the forward buttons are disabled");
+  screenshot("last");
+  check(step(detail, 88, 1, hits), "TOP shows the first record");
+  check(defaultButton(detail) == 87 && focusedControl(detail) == 87, "at the first record ▼ is the default button");
+  check(step(detail, 37, 2, hits) && step(detail, 37, 3, hits), "次ﾃﾞｰﾀ steps forward");
+
+  // The download dialog from the detail screen takes the current record as its range.
+  press(detail, 83);
+  HWND download = waitForDialog(kDownloadCaption, 20000);
+  check(download && windowText(GetDlgItem(download, 313)) == "3" && windowText(GetDlgItem(download, 314)) == "3" &&
+            !IsWindowEnabled(GetDlgItem(download, 41)),
+        "ＤＬ from record 3 shows the range 3 to 3");
+  if (download) {
+    press(download, IDCANCEL);
+    waitFor([download] { return !IsWindow(download); }, 10000);
+  }
+
+  press(detail, 81);
+  check(waitFor([listScreen] { return IsWindowVisible(listScreen) != FALSE; }, 10000), "一 覧 returns to the list");
+  check(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 2,
+        "the list selects the record the detail screen ended on");
+  leaveProgram(listScreen);
+  char detailFormat[8] = {0};
+  GetPrivateProfileStringA("Disp", "Detail", "", detailFormat, sizeof detailFormat, "talvo.ini");
+  check(std::strcmp(detailFormat, "1") == 0, "the TAG view is remembered in [Disp] Detail");
+  return failures;
+}
+
 struct MemoryUse {
   unsigned long workingSetKb = 0;
   unsigned long privateKb = 0;
@@ -1196,6 +1320,21 @@ int scenarioBench(int argc, char** argv) {
   log("BENCH working-set-kb before %lu with-list %lu", before.workingSetKb, withList.workingSetKb);
   log("BENCH private-kb before %lu with-list %lu", before.privateKb, withList.privateKb);
   check(rows >= leastHits, "the result is as large as asked");
+  // Time from 詳 細 to the detail screen showing the first record.
+  HWND list = GetDlgItem(listScreen, 60);
+  setRowState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  QueryPerformanceCounter(&start);
+  press(listScreen, 50);
+  HWND detail = nullptr;
+  bool opened = waitFor(
+      [&detail] {
+        detail = findAppWindow("TLWIN32", "詳細表示");
+        return detail && !windowText(GetDlgItem(detail, 92)).empty();
+      },
+      60000);
+  QueryPerformanceCounter(&end);
+  check(opened, "detail screen shown");
+  log("BENCH detail-open-ms %.0f", 1000.0 * (end.QuadPart - start.QuadPart) / frequency.QuadPart);
   TerminateProcess(app.hProcess, 0);
   return failures;
 }
@@ -1752,6 +1891,8 @@ int main() {
     result = scenarioBench(argc - 4, argv + 4);
   } else if (scenario == "download") {
     result = scenarioDownload(argc - 4, argv + 4);
+  } else if (scenario == "detail") {
+    result = scenarioDetail(argc - 4, argv + 4);
   } else if (scenario == "print") {
     result = scenarioPrint(argc - 4, argv + 4);
   } else if (scenario == "worklist") {
