@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/format/format.h"
 #include "app/logic/download_writer.h"
 #include "app/logic/library_api.h"
 #include "app/logic/list_sort.h"
@@ -44,6 +45,7 @@ struct Application {
   fieldtable::FieldTable fieldTable = fieldtable::applicationDefaultTable();
   SummaryModeDecision summaryMode;  // the download's summary lines, decided once per run
   WorkListChoices workList;         // the narrow and sort dialogs' shared item and sort keys
+  FormatContext format;             // templates and rendering, shared by the detail screen and printing
 };
 
 Application& theApp();
@@ -65,5 +67,8 @@ void closeAllHelp();
 // Runs the search screen and the result list; each returns the next screen number.
 INT_PTR runSearchScreen(int previousScreen);
 INT_PTR runResultList();
+// Runs the detail screen (DETAILSR_DLG with a plain text when plainText) over the result
+// list; returns 1 for the search screen, 2 for the list.
+INT_PTR runDetailScreen(HWND owner, bool plainText);
 
 }  // namespace app

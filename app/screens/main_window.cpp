@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/format/cache_source.h"
 #include "app/resources/tlwin32_res.h"
 #include "app/screens/application.h"
 #include "platform/paths.h"
@@ -207,6 +208,9 @@ void readSettings(Application& state) {
   GetPrivateProfileStringA("Env", "DataType", "", dataType, sizeof dataType, ".\\talvodll.ini");
   fieldtable::loadFieldTable(fieldTablePath(state.programDirectory, dataType).c_str(), state.fieldTable);
   state.helpFile = helpFileName(state.programDirectory);
+  state.format.records = recordSourceOf(state.cache);
+  state.format.fields = &state.fieldTable;
+  state.format.displayFormat = state.detailFormat;
 }
 
 int startApplication(HINSTANCE instance) {

@@ -25,7 +25,7 @@ constexpr int kRowsPerView = 22;
 constexpr COLORREF kSavedVersionColour = RGB(0, 0, 255);
 
 // Sub-dialogs not part of this program yet: their buttons stay disabled.
-const int kPendingButtons[] = {IDC_TABLE_DETAIL, IDC_TABLE_ADD};
+const int kPendingButtons[] = {IDC_TABLE_ADD};
 
 struct ListScreenState {
   ListColumns columns = defaultListColumns();
@@ -205,6 +205,31 @@ void sortRows(HWND dialog) {
   state.busy = false;
 }
 
+// 詳 細: the first selected row on the detail screen; the list follows the record it ends on.
+void openDetail(HWND dialog) {
+  HWND list = listView(dialog);
+  Application& app = theApp();
+  ListScreenState& state = listState();
+  int first = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+  if (first < 0) return;
+  state.busy = true;
+  app.cache.currentRecord = first;
+  storeScreenRect(dialog);
+  ShowWindow(dialog, SW_HIDE);
+  bool plainText = GetPrivateProfileIntA("Disp", "Detail2", 0, kAppIni) != 0;
+  INT_PTR end = runDetailScreen(dialog, plainText);
+  state.busy = false;
+  if (end == kScreenSearch) {
+    endList(dialog);
+    return;
+  }
+  const ScreenRect& rect = app.screenRect;
+  if (rect.isSet()) SetWindowPos(dialog, nullptr, rect.left, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ShowWindow(dialog, SW_RESTORE);
+  ListView_SetItemState(list, first, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  selectRow(list, app.cache.currentRecord);
+}
+
 // ＤＬ and 印 刷: the dialog gets selection flags when more than one row is selected.
 void runRecordDialog(HWND dialog, bool print) {
   ListScreenState& state = listState();
@@ -334,6 +359,10 @@ void command(HWND dialog, int id) {
     case IDC_TABLE_SORT:
       sortRows(dialog);
       break;
+    case IDC_TABLE_DETAIL:
+    case IDOK:
+      openDetail(dialog);
+      break;
     case IDC_TABLE_DOWNLOAD:
       runRecordDialog(dialog, false);
       break;
@@ -361,6 +390,11 @@ INT_PTR CALLBACK ResultListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
       }
       return FALSE;
+    case WM_NOTIFY: {
+      const NMHDR* notice = reinterpret_cast<const NMHDR*>(lParam);
+      if (notice->idFrom == IDC_TABLE_LIST && notice->code == NM_DBLCLK) command(dialog, IDC_TABLE_DETAIL);
+      return FALSE;
+    }
     case WM_COMMAND:
       command(dialog, LOWORD(wParam));
       return TRUE;

@@ -1,0 +1,269 @@
+// The detail screens DETAILS_DLG (rich edit text) and DETAILSR_DLG (plain edit text): one
+// record of the result, formatted or in TAG form, stepping through the result, copying,
+// download and printing.
+#include <windows.h>
+#include <richedit.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/format/format.h"
+#include "app/logic/line_ends.h"
+#include "app/resources/details_dlg_res.h"
+#include "app/screens/application.h"
+#include "app/screens/clipboard.h"
+#include "app/screens/dialog_template.h"
+#include "app/screens/record_dialogs.h"
+#include "shared/cp932.h"
+
+namespace app {
+
+namespace {
+
+constexpr unsigned long kHelpContextDetail = 14;
+// Positions of the text a right-click copy takes at most.
+constexpr LONG kSelectionMax = 32768;
+// Ends of the screen: back to the search screen or to the result list.
+constexpr INT_PTR kEndSearch = 1;
+constexpr INT_PTR kEndList = 2;
+
+struct DetailState {
+  RECT formatRect = {0, 0, 0, 0};
+  HFONT font = nullptr;
+  WNDPROC textProc = nullptr;  // the rich edit text's own procedure (subclassed for its menu)
+  bool richText = false;
+};
+
+DetailState* stateOf(HWND dialog) { return reinterpret_cast<DetailState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+HWND textControl(HWND dialog) { return GetDlgItem(dialog, IDC_DETAIL_TEXT); }
+
+void enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
+
+// The arrow that can still move becomes the default button and takes the focus.
+void makeDefault(HWND dialog, int defaultId, int otherId) {
+  SendDlgItemMessageA(dialog, otherId, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  SendMessageA(dialog, DM_SETDEFID, static_cast<WPARAM>(defaultId), 0);
+  SendDlgItemMessageA(dialog, defaultId, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, defaultId)), TRUE);
+}
+
+// Shows record n (clamped to the result); navigation tells a step from the first display.
+void showRecord(HWND dialog, int n, bool navigation) {
+  Application& app = theApp();
+  DetailState* state = stateOf(dialog);
+  int hits = app.cache.hitCount();
+  if (n >= hits) n = hits - 1;
+  if (n < 0) n = 0;
+  char position[32];
+  std::snprintf(position, sizeof position, "%5d/%5d", n + 1, hits);
+  SetDlgItemTextA(dialog, IDC_DETAIL_POSITION, position);
+
+  app.format.displayFormat = app.detailFormat;
+  std::string text;
+  if (FMT_render(app.format, kDetailDisplay, n, text, 0) < 0) text.clear();
+  HWND control = textControl(dialog);
+  if (state) SendMessageA(control, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&state->formatRect));
+  SetWindowTextA(control, withCrLf(text).c_str());
+
+  bool back = n > 0, forward = n < hits - 1;
+  for (int id : {IDC_DETAIL_UP, IDC_DETAIL_TOP, IDC_DETAIL_PREVIOUS}) enable(dialog, id, back);
+  for (int id : {IDC_DETAIL_DOWN, IDC_DETAIL_BOTTOM, IDC_DETAIL_NEXT}) enable(dialog, id, forward);
+  if (navigation && hits > 1 && (!back || !forward)) {
+    if (!back) makeDefault(dialog, IDC_DETAIL_DOWN, IDC_DETAIL_UP);
+    if (!forward) makeDefault(dialog, IDC_DETAIL_UP, IDC_DETAIL_DOWN);
+  }
+  app.cache.currentRecord = n;
+}
+
+void showCurrent(HWND dialog) { showRecord(dialog, theApp().cache.currentRecord, false); }
+
+// The selected text of the rich edit text, at most kSelectionMax positions from the start of
+// the selection, cut on a character boundary.
+std::string selectedText(HWND control) {
+  CHARRANGE range = {0, 0};
+  SendMessageA(control, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  if (range.cpMax <= range.cpMin) return std::string();
+  if (range.cpMax - range.cpMin >= kSelectionMax) range.cpMax = range.cpMin + kSelectionMax;
+  std::vector<char> buffer(static_cast<std::size_t>(range.cpMax - range.cpMin) * 2 + 2, 0);
+  TEXTRANGEA request = {range, buffer.data()};
+  SendMessageA(control, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&request));
+  return cp932::cutAtBoundary(buffer.data(), static_cast<std::size_t>(kSelectionMax));
+}
+
+void showTextMenu(HWND control, LPARAM where) {
+  HWND dialog = GetParent(control);
+  POINT at = {static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
+  if (where == -1) {  // asked for from the keyboard
+    RECT rect;
+    GetWindowRect(control, &rect);
+    at = {rect.left + 4, rect.top + 4};
+  }
+  std::string text = selectedText(control);
+  HMENU menu = LoadMenuA(theApp().instance, "EDITMENU");
+  if (!menu) return;
+  HMENU popup = GetSubMenu(menu, 0);
+  EnableMenuItem(popup, IDM_EDIT_COPY, MF_BYCOMMAND | (text.empty() ? MF_GRAYED : MF_ENABLED));
+  UINT chosen = static_cast<UINT>(
+      TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, dialog, nullptr));
+  DestroyMenu(menu);
+  if (chosen == IDM_EDIT_COPY && !text.empty()) copyToClipboard(dialog, text, false);
+}
+
+LRESULT CALLBACK RichTextProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  DetailState* state = stateOf(GetParent(control));
+  if (message == WM_CONTEXTMENU) {
+    showTextMenu(control, lParam);
+    return 0;
+  }
+  if (message == WM_RBUTTONUP) {  // the rich edit text sends no context menu message of its own
+    POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ClientToScreen(control, &at);
+    showTextMenu(control, MAKELPARAM(at.x, at.y));
+    return 0;
+  }
+  WNDPROC own = state ? state->textProc : nullptr;
+  return own ? CallWindowProcA(own, control, message, wParam, lParam) : DefWindowProcA(control, message, wParam, lParam);
+}
+
+void openScreen(HWND dialog, bool richText) {
+  DetailState* state = new DetailState();
+  state->richText = richText;
+  SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+  placeMainScreen(dialog);
+  HWND control = textControl(dialog);
+  SetWindowTextA(control, "");
+  GetClientRect(control, &state->formatRect);
+  state->formatRect.left += 2;
+  state->formatRect.top += 2;
+  state->formatRect.right -= 4;
+  state->formatRect.bottom -= 4;
+  LOGFONTA font = {};
+  font.lfHeight = -13;
+  font.lfCharSet = SHIFTJIS_CHARSET;
+  font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  lstrcpyA(font.lfFaceName, "ＭＳ ゴシック");
+  state->font = CreateFontIndirectA(&font);
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
+  if (richText) {
+    SendMessageA(control, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(kDisplayBuffer * 2));
+    state->textProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RichTextProc)));
+  }
+  // Adding local data belongs to the local data screen, which this program does not have yet.
+  enable(dialog, IDC_DETAIL_ADD, false);
+  showCurrent(dialog);
+}
+
+void endScreen(HWND dialog, INT_PTR code) {
+  if (!IsIconic(dialog)) storeScreenRect(dialog);
+  EndDialog(dialog, code);
+}
+
+void runSubDialog(HWND dialog, bool print) {
+  Application& app = theApp();
+  storeScreenRect(dialog);
+  RecordDialogRequest request;
+  request.origin = DialogOrigin::Detail;
+  request.printForm = 2 + app.detailFormat;
+  if (print) {
+    runPrintDialog(dialog, request);
+    showCurrent(dialog);
+  } else {
+    runDownloadDialog(dialog, request);
+  }
+}
+
+void command(HWND dialog, int id) {
+  Application& app = theApp();
+  int current = app.cache.currentRecord;
+  switch (id) {
+    case IDC_DETAIL_UP:
+      showRecord(dialog, current - 1, true);
+      break;
+    case IDC_DETAIL_DOWN:
+      showRecord(dialog, current + 1, true);
+      break;
+    case IDC_DETAIL_TOP:
+      showRecord(dialog, 0, true);
+      break;
+    case IDC_DETAIL_BOTTOM:
+      showRecord(dialog, app.cache.hitCount() - 1, true);
+      break;
+    case IDC_DETAIL_PREVIOUS:
+      PostMessageA(dialog, WM_COMMAND, IDC_DETAIL_UP, 0);
+      break;
+    case IDC_DETAIL_NEXT:
+      PostMessageA(dialog, WM_COMMAND, IDC_DETAIL_DOWN, 0);
+      break;
+    case IDOK:
+    case IDC_DETAIL_SWITCH:
+      app.detailFormat = app.detailFormat ? 0 : 1;
+      showCurrent(dialog);
+      break;
+    case IDC_DETAIL_SEARCH:
+      endScreen(dialog, kEndSearch);
+      break;
+    case IDC_DETAIL_LIST:
+      endScreen(dialog, kEndList);
+      break;
+    case IDCANCEL:
+      PostMessageA(dialog, WM_COMMAND, IDC_DETAIL_LIST, 0);
+      break;
+    case IDC_DETAIL_DOWNLOAD:
+      runSubDialog(dialog, false);
+      break;
+    case IDC_DETAIL_PRINT:
+      runSubDialog(dialog, true);
+      break;
+    case IDC_DETAIL_COPY: {
+      std::vector<char> record(kRecordBuffer);
+      std::string text;
+      if (app.cache.recordOfHit(current, record.data(), record.size(), nullptr, dialog)) text = record.data();
+      copyToClipboard(dialog, text, true);
+      break;
+    }
+    case IDC_DETAIL_HELP:
+      showHelp(dialog, kHelpContextDetail);
+      break;
+  }
+}
+
+INT_PTR CALLBACK DetailProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      openScreen(dialog, lParam != 0);
+      // The focus starts on 表示切替, so that the text is not shown all selected.
+      SetFocus(GetDlgItem(dialog, IDC_DETAIL_SWITCH));
+      return FALSE;
+    case WM_COMMAND:
+      command(dialog, LOWORD(wParam));
+      return TRUE;
+    case WM_CLOSE:
+      PostMessageA(dialog, WM_COMMAND, IDC_DETAIL_LIST, 0);
+      return TRUE;
+    case WM_DESTROY:
+      if (DetailState* state = stateOf(dialog)) {
+        if (state->textProc) {
+          SetWindowLongPtrA(textControl(dialog), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->textProc));
+        }
+        if (state->font) DeleteObject(state->font);
+        delete state;
+      }
+      SetWindowLongPtrA(dialog, DWLP_USER, 0);
+      return FALSE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+INT_PTR runDetailScreen(HWND owner, bool plainText) {
+  const char* name = plainText ? "DETAILSR_DLG" : "DETAILS_DLG";
+  const DLGTEMPLATE* layout = dialogTemplate(theApp().instance, name);
+  if (!layout) return -1;
+  return DialogBoxIndirectParamA(theApp().instance, layout, owner, DetailProc, plainText ? 0 : 1);
+}
+
+}  // namespace app
