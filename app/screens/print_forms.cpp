@@ -1,11 +1,14 @@
-// The print forms: the list form from the hits' list lines (records forms in print_records).
+// The print forms: the list form from the hits' list lines, the detail and TAG forms from the
+// records through their templates.
 #include "app/screens/print_forms.h"
 
 #include <cstdio>
 #include <ctime>
 #include <vector>
 
+#include "app/format/format.h"
 #include "app/print/list_print_layout.h"
+#include "app/print/record_print_layout.h"
 #include "app/screens/application.h"
 #include "app/screens/printer_output.h"
 
@@ -13,7 +16,7 @@ namespace app {
 
 namespace {
 
-const char* const kFormTexts[] = {"一覧形式"};
+const char* const kFormTexts[] = {"一覧形式", "詳細形式", "TAG形式"};
 constexpr int kListFields = 9;
 
 std::string today() {
@@ -56,6 +59,42 @@ void printList(const PrintJobRequest& request) {
   job.finish();
 }
 
+// The detail form (SHOSAI.PRT rendered per record) or the TAG form (the record laid out in TAG
+// print form with the settings of TAG.PRT), portrait, each page opened by the template's header.
+void printRecords(const PrintJobRequest& request) {
+  Application& app = theApp();
+  FormatContext& format = app.format;
+  const int kind = request.form == kPrintFormTag ? kTagPrint : kDetailPrint;
+  std::string text;
+  // The header of page 1 loads the form's template, whose settings the layout needs.
+  if (FMT_render(format, -kind, -1, text, 1) < 0) {
+    MessageBoxA(request.owner, format.lastError().c_str(), kAppCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  const TemplateSettings settings = format.settings();
+  PrinterJob job;
+  if (!job.start(request.owner, request.printer, PaperOrientation::Portrait, "ZARPONE")) return;
+  RecordPager pager(job.geometry().linesPerPage, settings.keepRecordOnPage, [&format, kind](int page) {
+    std::string header;
+    if (FMT_render(format, -kind, -1, header, page) < 0) header.clear();
+    return splitLines(header);
+  });
+  std::vector<char> record(kRecordBuffer);
+  forEachPrintedHit(request, [&](int n, int number) {
+    std::string lines;
+    if (kind == kTagPrint) {
+      if (app.cache.recordOfHit(n, record.data(), record.size(), nullptr, request.owner)) {
+        lines = PRT_tagLines(record.data(), settings.paperWidth, settings.recordGap);
+      }
+    } else if (FMT_render(format, kDetailPrint, n, lines, number) < 0) {
+      lines.clear();
+    }
+    pager.add(splitLines(lines));
+  });
+  for (const PrintPage& page : pager.pages()) job.printPage(page, kRecordFontHeight, kRecordCharWidth);
+  job.finish();
+}
+
 }  // namespace
 
 int printFormCount() { return static_cast<int>(sizeof kFormTexts / sizeof kFormTexts[0]); }
@@ -65,7 +104,11 @@ const char* printFormText(int form) {
 }
 
 void printForm(const PrintJobRequest& request) {
-  if (request.form == kPrintFormList) printList(request);
+  if (request.form == kPrintFormList) {
+    printList(request);
+  } else {
+    printRecords(request);
+  }
 }
 
 }  // namespace app
