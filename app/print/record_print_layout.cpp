@@ -51,6 +51,11 @@ std::string PRT_tagLines(const std::string& record, int width, int blankLines, i
       out += tag;
       column += tag.size();
       i = tag.size();
+      // A control field's content (no subfield mark after the tag) is set off like 001's.
+      if (i < line.size() && line[i] != '$') {
+        out.push_back(' ');
+        ++column;
+      }
     }
     while (i < line.size()) {
       unsigned char c = static_cast<unsigned char>(line[i]);

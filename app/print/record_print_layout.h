@@ -15,8 +15,8 @@ namespace app {
 std::vector<std::string> splitLines(const std::string& text);
 
 // Lays out a record in TAG print form for a paper width of `width` columns (at least 10):
-// "  001 " before the first line's content, each further line "  " and its tag, subfield
-// marks as " $c ", continuations after six blanks, then blankLines line feeds. Returns the
+// "  001 " before the first line's content, each further line "  " and its tag (and a blank
+// before a control field's content), subfield marks as " $c ", continuations after six blanks, then blankLines line feeds. Returns the
 // text; *breaks (when given) receives the number of line feeds written.
 std::string PRT_tagLines(const std::string& record, int width, int blankLines, int* breaks = nullptr);
 

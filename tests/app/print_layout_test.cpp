@@ -111,6 +111,7 @@ TEST(TagPrintLinesTest, LaysOutTagsSubfieldsAndContinuations) {
       {"two-byte character at the last column moves", "251$A" + std::string(10, 'x') + "漢\n", 20, 0,
        "  251 $A " + std::string(10, 'x') + "\n      漢"},
       {"blank lines after the record", "251$AA\n", 20, 2, "  251 $A A\n\n"},
+      {"control field set off from its tag", "001X\n00519981110\n", 20, 0, "  001 X\n  005 19981110"},
   };
   for (const Case& c : cases) {
     int breaks = -1;
