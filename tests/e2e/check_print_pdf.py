@@ -3,7 +3,9 @@
 page, and per page one group of heading rules plus one rule per record, counted in the page
 images. The text itself cannot be compared: the printer driver downloads the Japanese font
 under glyph names that carry no character codes, so pdftotext sees only glyph numbers.
-Usage: check_print_pdf.py PDF RECORDS_PER_PAGE(e.g. 15,4) IMAGE_PREFIX"""
+Usage: check_print_pdf.py PDF RECORDS_PER_PAGE(e.g. 15,4) IMAGE_PREFIX
+       check_print_pdf.py --record PDF PAGES IMAGE_PREFIX   (detail and TAG forms: portrait
+       pages, each with text, the first opened by the template's header)"""
 import glob
 import os
 import re
@@ -59,7 +61,9 @@ def text_rows(pdf):
 
 
 def main():
-    pdf, expected, prefix = sys.argv[1], [int(n) for n in sys.argv[2].split(",")], sys.argv[3]
+    record_form = sys.argv[1] == "--record"
+    arguments = sys.argv[2:] if record_form else sys.argv[1:]
+    pdf, expected, prefix = arguments[0], [int(n) for n in arguments[1].split(",")], arguments[2]
     failures = 0
 
     def check(condition, what):
@@ -69,6 +73,14 @@ def main():
 
     info = run("pdfinfo", "-l", "1000", pdf).decode("utf-8", "replace")
     rotations = re.findall(r"Page\s+\d+ rot:\s+(\d+)", info)
+    if record_form:
+        pages = expected[0]
+        check(len(rotations) == pages, f"{pages} record pages printed (found {len(rotations)})")
+        check(all(r in ("0", "180") for r in rotations), "every page is portrait")
+        rows = text_rows(pdf)
+        check(len(rows) == pages and all(len(p) >= 3 for p in rows), "every page holds the header and record lines")
+        gray_pages(pdf, prefix)
+        return 1 if failures else 0
     check(len(rotations) == len(expected), f"{len(expected)} pages printed (found {len(rotations)})")
     check(all(r in ("90", "270") for r in rotations), "every page is landscape")
     rows = text_rows(pdf)

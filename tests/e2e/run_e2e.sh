@@ -85,7 +85,7 @@ to_windows() { printf 'Z:%s' "${1//\//\\}"; }
 log="$work/driver.log"
 cd "$work"
 "$run" explorer /desktop=talvo,$desktop tlwin32_driver.exe "$(to_windows "$log")" "$(to_windows "$work/requests")" \
-  "$scenario" "$@" >/dev/null 2>&1 &
+  "$scenario" "$@" >"$work/wine.log" 2>&1 &
 wine_pid=$!
 
 # Serve the driver's screenshot requests until it reports its result.
@@ -110,7 +110,7 @@ grep -q '^RESULT PASS' "$log" 2>/dev/null || exit 1
 
 # The printed PDFs: the whole result on pages of 15 records, then the two selected rows.
 if [ "$scenario" = print ]; then
-  if ! wait_for_pdfs 2 90; then
+  if ! wait_for_pdfs 4 90; then
     echo "FAIL the printer produced no PDF of both jobs"; ls -l "$TALVO_PDF_DIR"; exit 1
   fi
   pages="" left="$2"
@@ -118,6 +118,8 @@ if [ "$scenario" = print ]; then
   status=0
   python3 "$source/tests/e2e/check_print_pdf.py" "$TALVO_PDF_DIR/job_1-TALVO.pdf" "$pages" "$shots/print-list" || status=1
   python3 "$source/tests/e2e/check_print_pdf.py" "$TALVO_PDF_DIR/job_2-TALVO.pdf" 2 "$shots/print-selection" || status=1
+  python3 "$source/tests/e2e/check_print_pdf.py" --record "$TALVO_PDF_DIR/job_3-ZARPONE.pdf" 1 "$shots/print-detail" || status=1
+  python3 "$source/tests/e2e/check_print_pdf.py" --record "$TALVO_PDF_DIR/job_4-ZARPONE.pdf" 1 "$shots/print-tag" || status=1
   exit "$status"
 fi
 

@@ -1134,6 +1134,33 @@ int scenarioPrint(int argc, char** argv) {
   if (!dialog) return failures;
   check(checked(dialog, 41) && !IsWindowEnabled(GetDlgItem(dialog, 303)), "two rows: selection mode, range disabled");
   printExpecting(dialog, "一覧形式", "the two selected rows are printed");
+
+  // From the detail screen of the second hit: the detail form, then the TAG form.
+  clearSelection(list);
+  setRowState(list, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  press(listScreen, 50);
+  HWND detail = nullptr;
+  check(waitFor([&detail] { return (detail = findAppWindow("TLWIN32", "詳細表示")) != nullptr; }, 20000),
+        "詳 細 opens the detail screen");
+  if (!detail) return failures;
+  const char* recordForms[] = {"詳細形式", "TAG形式"};
+  for (int view = 0; view < 2; ++view) {
+    if (view == 1) press(detail, 30);
+    Sleep(500);
+    press(detail, 84);
+    dialog = waitForDialog(kPrintCaption, 20000);
+    check(dialog != nullptr, "印 刷 on the detail screen opens the print dialog");
+    if (!dialog) return failures;
+    HWND forms = GetDlgItem(dialog, 306);
+    check(SendMessageA(forms, CB_GETCURSEL, 0, 0) == view + 1 && windowText(GetDlgItem(dialog, 303)) == "2" &&
+              windowText(GetDlgItem(dialog, 304)) == "2" && !IsWindowEnabled(GetDlgItem(dialog, 40)) &&
+              !IsWindowEnabled(GetDlgItem(dialog, 41)),
+          view == 0 ? "the formatted view preselects the detail form for record 2"
+                    : "the TAG view preselects the TAG form for record 2");
+    printExpecting(dialog, recordForms[view], view == 0 ? "record 2 printed in detail form" : "record 2 printed in TAG form");
+  }
+  press(detail, 81);
+  waitFor([listScreen] { return IsWindowVisible(listScreen) != FALSE; }, 10000);
   leaveProgram(listScreen);
   return failures;
 }
