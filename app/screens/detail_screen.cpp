@@ -33,6 +33,7 @@ struct DetailState {
   HFONT font = nullptr;
   WNDPROC textProc = nullptr;  // the rich edit text's own procedure (subclassed for its menu)
   bool richText = false;
+  bool templateErrorShown = false;
 };
 
 DetailState* stateOf(HWND dialog) { return reinterpret_cast<DetailState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
@@ -62,7 +63,18 @@ void showRecord(HWND dialog, int n, bool navigation) {
 
   app.format.displayFormat = app.detailFormat;
   std::string text;
-  if (FMT_render(app.format, kDetailDisplay, n, text, 0) < 0) text.clear();
+  if (FMT_render(app.format, kDetailDisplay, n, text, 0) < 0) {
+    text.clear();
+    if (state && !state->templateErrorShown && !app.format.lastError().empty()) {
+      state->templateErrorShown = true;  // once per opening, not at every step
+      MessageBoxA(dialog, app.format.lastError().c_str(), kAppCaption, MB_OK | MB_ICONWARNING);
+    }
+    // Without its template the TAG view still shows the record, in lines of any length.
+    std::vector<char> record(kRecordBuffer);
+    if (app.detailFormat == 1 && app.cache.recordOfHit(n, record.data(), record.size(), nullptr, dialog)) {
+      FMT_tagForm(0, record.data(), text);
+    }
+  }
   HWND control = textControl(dialog);
   if (state) SendMessageA(control, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&state->formatRect));
   SetWindowTextA(control, withCrLf(text).c_str());

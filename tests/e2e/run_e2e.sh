@@ -19,6 +19,8 @@ cp "$build/bin/tlwin32.exe" "$build/e2e/tlwin32_driver.exe" "$work/"
 for table in "$source"/data/ITAIS.TXT "$source"/data/ndlgai.txt "$source"/data/FIELD.* "$source"/data/*.PRT "$source"/data/*.DSP; do
   [ -f "$table" ] && cp "$table" "$work/"
 done
+# The detail screen without its display templates.
+[ "$scenario" = missing-template ] && rm -f "$work/SHOSAI.DSP" "$work/TAG.DSP"
 desktop=1024x768
 case "$scenario" in
   missing-library) ;;
@@ -30,7 +32,7 @@ case "$scenario" in
   no-database)
     cp "$build/bin/talvo.dll" "$work/"
     printf '[Env]\r\nStdTALVO=0\r\n[CD-ROM]\r\nTLDVDPath=NO\r\nTLCDPath=NO\r\nPKCDPath=NO\r\n' > "$work/talvodll.ini" ;;
-  session|overflow|bench|help|download|print|lookups|worklist|detail)
+  session|overflow|bench|help|download|print|lookups|worklist|detail|missing-template)
     cp "$build/bin/talvo.dll" "$work/"
     sample="${TALVO_SAMPLE_DIR:-$build/sample}"
     "$source/tests/e2e/write_library_ini.sh" "$sample" "$work/talvodll.ini" || { echo "no sample databases in $sample"; exit 1; } ;;

@@ -1289,6 +1289,35 @@ int scenarioDetail(int argc, char** argv) {
   return failures;
 }
 
+// Scenario: the detail screen without its display templates. Arguments: the search items.
+int scenarioMissingTemplate(int argc, char** argv) {
+  std::vector<std::pair<int, std::string>> items = parseItems(argc > 0 ? argv[0] : "");
+  HWND listScreen = searchToList(items);
+  if (!listScreen) return failures;
+  HWND list = GetDlgItem(listScreen, 60);
+  clearSelection(list);
+  setRowState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  press(listScreen, 50);
+  expectMessage("SHOSAI.DSP", "TALVO for Windows", IDOK, "a missing detail template is reported");
+  HWND detail = nullptr;
+  check(waitFor([&detail] { return (detail = findAppWindow("TLWIN32", kDetailCaption)) != nullptr; }, 20000),
+        "the detail screen opens all the same");
+  if (!detail) return failures;
+  check(windowText(GetDlgItem(detail, 92)).empty(), "the formatted view stays empty");
+  press(detail, 87);
+  Sleep(700);
+  check(findMessageBox().window == nullptr, "the message is not repeated at every step");
+  press(detail, 30);
+  std::string tagged;
+  waitFor([&] { return !(tagged = windowText(GetDlgItem(detail, 92))).empty(); }, 10000);
+  check(tagged.find(" 251 $A ") != std::string::npos, "the TAG view works without TAG.DSP");
+  screenshot("tag-without-template");
+  press(detail, 81);
+  waitFor([listScreen] { return IsWindowVisible(listScreen) != FALSE; }, 10000);
+  leaveProgram(listScreen);
+  return failures;
+}
+
 struct MemoryUse {
   unsigned long workingSetKb = 0;
   unsigned long privateKb = 0;
@@ -1918,6 +1947,8 @@ int main() {
     result = scenarioBench(argc - 4, argv + 4);
   } else if (scenario == "download") {
     result = scenarioDownload(argc - 4, argv + 4);
+  } else if (scenario == "missing-template") {
+    result = scenarioMissingTemplate(argc - 4, argv + 4);
   } else if (scenario == "detail") {
     result = scenarioDetail(argc - 4, argv + 4);
   } else if (scenario == "print") {
