@@ -1255,6 +1255,24 @@ int scenarioDetail(int argc, char** argv) {
   check(copied.compare(0, 3, "001") == 0 && copied.find("\r\n251$A") != std::string::npos && crLf,
         "Copy puts the tagged record on the clipboard with CR LF line ends");
 
+  // The text's own menu (from the keyboard): コピー puts the selection on the clipboard as shown.
+  SendMessageA(text, EM_SETSEL, 0, 3);
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  CloseClipboard();
+  PostMessageA(text, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(text), -1);
+  HWND menu = nullptr;
+  check(waitFor([&menu] { return (menu = FindWindowA("#32768", nullptr)) != nullptr && IsWindowVisible(menu); }, 10000),
+        "the text's menu opens");
+  if (menu) {
+    PostMessageA(menu, WM_KEYDOWN, 'C', 0);
+    waitFor([menu] { return !IsWindowVisible(menu); }, 5000);
+  }
+  Sleep(500);
+  std::string selection = clipboardText();
+  log("  selection copied [%s]", selection.c_str());
+  check(selection == tagged.substr(0, 3), "コピー copies the selected text unchanged");
+
   bool stepped = true;
   for (int record = 2; record <= hits && stepped; ++record) stepped = step(detail, 87, record, hits);
   check(stepped, "▼ steps through the result to the last record");
