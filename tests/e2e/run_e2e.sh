@@ -64,6 +64,7 @@ rm -f "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini"
 # The overflow test keeps at most 1000 hits.
 case "$scenario" in
   session) printf '[Disp]\r\nLocate=10,20\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
+  missing-template) printf '[Disp]\r\nDetail2=1\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
   overflow) printf '[Env]\r\nMaxRec=1000\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
   bench) printf '[Env]\r\nMaxRec=32000\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
   worklist) printf '[Disp]\r\nListSort=1,11,13,7,12\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;

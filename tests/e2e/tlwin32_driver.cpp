@@ -1307,7 +1307,8 @@ int scenarioDetail(int argc, char** argv) {
   return failures;
 }
 
-// Scenario: the detail screen without its display templates. Arguments: the search items.
+// Scenario: the plain text detail screen ([Disp] Detail2 1) without its display templates.
+// Arguments: the search items.
 int scenarioMissingTemplate(int argc, char** argv) {
   std::vector<std::pair<int, std::string>> items = parseItems(argc > 0 ? argv[0] : "");
   HWND listScreen = searchToList(items);
@@ -1330,9 +1331,16 @@ int scenarioMissingTemplate(int argc, char** argv) {
   waitFor([&] { return !(tagged = windowText(GetDlgItem(detail, 92))).empty(); }, 10000);
   check(tagged.find(" 251 $A ") != std::string::npos, "the TAG view works without TAG.DSP");
   screenshot("tag-without-template");
-  press(detail, 81);
-  waitFor([listScreen] { return IsWindowVisible(listScreen) != FALSE; }, 10000);
-  leaveProgram(listScreen);
+  check(className(GetDlgItem(detail, 92)) == "Edit", "[Disp] Detail2 opens the plain text variant");
+  // 検索画面 leaves the list as well.
+  press(detail, 80);
+  HWND search = waitForSearchScreen(20000);
+  check(search != nullptr && !IsWindow(listScreen), "検索画面 on the detail screen returns to the search screen");
+  if (search) {
+    press(search, 2);
+    expectMessage("検索メニューを終了します。", "TALVO for Windows", IDOK, "leaving asks for confirmation");
+  }
+  expectExit(0, 20000, "program ends with exit code 0");
   return failures;
 }
 
