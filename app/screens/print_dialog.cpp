@@ -3,12 +3,10 @@
 #include <commdlg.h>
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "app/logic/download_writer.h"
-#include "app/print/list_print_layout.h"
 #include "app/resources/print_dlg_res.h"
 #include "app/screens/application.h"
 #include "app/screens/information_window.h"

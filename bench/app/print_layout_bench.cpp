@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   Clock::time_point start = Clock::now();
   std::size_t pages = app::layoutListPages(printed, "2026.12.18", landscape).size();
   double seconds = secondsSince(start);
-  std::printf("list form: %d records, %zu pages in %.3f s: %.0f pages/s\n", kHits, pages, seconds, pages / seconds);
+  std::printf("list form: %d records, %zu pages in %.3f s: %.0f pages/s\n", kHits, pages, seconds, static_cast<double>(pages) / seconds);
 
   start = Clock::now();
   app::RecordPager pager(67, true, [](int page) { return std::vector<std::string>{"PAGE " + std::to_string(page), ""}; });
@@ -73,6 +73,6 @@ int main(int argc, char** argv) {
   }
   std::size_t tagPages = pager.pages().size();
   seconds = secondsSince(start);
-  std::printf("TAG form: %d records, %zu pages in %.3f s: %.0f pages/s\n", kHits, tagPages, seconds, tagPages / seconds);
+  std::printf("TAG form: %d records, %zu pages in %.3f s: %.0f pages/s\n", kHits, tagPages, seconds, static_cast<double>(tagPages) / seconds);
   return 0;
 }

@@ -1151,8 +1151,8 @@ int scenarioPrint(int argc, char** argv) {
     dialog = waitForDialog(kPrintCaption, 20000);
     check(dialog != nullptr, "印 刷 on the detail screen opens the print dialog");
     if (!dialog) return failures;
-    HWND forms = GetDlgItem(dialog, 306);
-    check(SendMessageA(forms, CB_GETCURSEL, 0, 0) == view + 1 && windowText(GetDlgItem(dialog, 303)) == "2" &&
+    HWND formCombo = GetDlgItem(dialog, 306);
+    check(SendMessageA(formCombo, CB_GETCURSEL, 0, 0) == view + 1 && windowText(GetDlgItem(dialog, 303)) == "2" &&
               windowText(GetDlgItem(dialog, 304)) == "2" && !IsWindowEnabled(GetDlgItem(dialog, 40)) &&
               !IsWindowEnabled(GetDlgItem(dialog, 41)),
           view == 0 ? "the formatted view preselects the detail form for record 2"
@@ -1398,7 +1398,7 @@ int scenarioBench(int argc, char** argv) {
   Sleep(1000);
   MemoryUse withList = memoryOfApp();
   log("BENCH hits %d", rows);
-  log("BENCH search-to-list-ms %.0f", 1000.0 * (end.QuadPart - start.QuadPart) / frequency.QuadPart);
+  log("BENCH search-to-list-ms %.0f", 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
   log("BENCH working-set-kb before %lu with-list %lu", before.workingSetKb, withList.workingSetKb);
   log("BENCH private-kb before %lu with-list %lu", before.privateKb, withList.privateKb);
   check(rows >= leastHits, "the result is as large as asked");
@@ -1416,7 +1416,7 @@ int scenarioBench(int argc, char** argv) {
       60000);
   QueryPerformanceCounter(&end);
   check(opened, "detail screen shown");
-  log("BENCH detail-open-ms %.0f", 1000.0 * (end.QuadPart - start.QuadPart) / frequency.QuadPart);
+  log("BENCH detail-open-ms %.0f", 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart));
   TerminateProcess(app.hProcess, 0);
   return failures;
 }
