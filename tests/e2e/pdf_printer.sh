@@ -56,9 +56,9 @@ CONF
   TALVO_CUPSD_PID=$!
   export CUPS_SERVER="$TALVO_CUPS_SOCKET"
   local ready=""
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     kill -0 "$TALVO_CUPSD_PID" 2>/dev/null || break
-    lpstat -r >/dev/null 2>&1 && { ready=1; break; }
+    [ -S "$TALVO_CUPS_SOCKET" ] && LC_ALL=C lpstat -r 2>/dev/null | grep -q 'is running' && { ready=1; break; }
     sleep 0.2
   done
   if [ -z "$ready" ]; then
@@ -66,8 +66,16 @@ CONF
     stop_pdf_printer
     return 1
   fi
-  if ! lpadmin -p TALVO_PDF -E -v "cups-pdf:/$TALVO_CUPS_INSTANCE" -P "$ppd" >"$dir/log/lpadmin.out" 2>&1 ||
-     ! lpadmin -d TALVO_PDF >>"$dir/log/lpadmin.out" 2>&1; then
+  local added=""
+  for _ in 1 2 3 4 5; do
+    if lpadmin -p TALVO_PDF -E -v "cups-pdf:/$TALVO_CUPS_INSTANCE" -P "$ppd" >"$dir/log/lpadmin.out" 2>&1 &&
+       lpadmin -d TALVO_PDF >>"$dir/log/lpadmin.out" 2>&1; then
+      added=1
+      break
+    fi
+    sleep 1
+  done
+  if [ -z "$added" ]; then
     TALVO_CUPS_REASON="the PDF queue cannot be added: $(tr '\n' ' ' < "$dir/log/lpadmin.out")"
     stop_pdf_printer
     return 1

@@ -806,7 +806,7 @@ int scenarioSession(int argc, char** argv) {
     std::snprintf(expected, sizeof expected, "%05d 件", expectedHits);
     check(rows == expectedHits, "list holds one row per hit");
     check(count == expected, "count shown as %05d 件");
-    check(!IsWindowEnabled(GetDlgItem(listScreen, 50)), "detail button disabled");
+    check(IsWindowEnabled(GetDlgItem(listScreen, 50)), "detail button enabled");
     const std::vector<std::pair<std::string, int>> expectedColumns = {
         {"No.", 56},      {"タイトル", 349}, {"責任表示", 156}, {"出版者", 116}, {"発行年月", 82},
         {"シリーズ", 156}, {"NDC", 120},      {"ISBN", 152},     {"JP No.", 98}};
