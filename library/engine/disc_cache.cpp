@@ -228,6 +228,7 @@ void resetCaches(EngineContext& ctx) {
   emptyCache(ctx.databases.reader.leaf);
   ctx.databases.reader.tree.handle = nullptr;
   ctx.databases.reader.leaf.handle = nullptr;
+  ctx.databases.reader.sizes.clear();
 }
 
 long long readNumberAt(EngineContext& ctx, std::FILE* handle, DiscPosition position, int length) {

@@ -42,6 +42,12 @@ struct ReadCache {
   std::size_t valid = 0;
 };
 
+// The size of one open file, as the plausibility checks use it (-1 = unknown).
+struct FileSize {
+  std::FILE* file;
+  disc::DiscPosition bytes;
+};
+
 // Reader state of a Context (lives in DatabaseState).
 struct DiscReadState {
   ReadCache tree;  // treeReader
@@ -51,6 +57,10 @@ struct DiscReadState {
   // Set when a read of an open file failed (the layer reported an error, not the end of the
   // data); the search clears it before it starts and fails when it finds it set.
   bool readFailed = false;
+  // Set by reportDamage when a read found bytes no builder writes; damage says what and where.
+  bool damaged = false;
+  std::string damage;
+  std::vector<FileSize> sizes;  // of the files read since the caches were last reset
 };
 
 // The files and decoded header of the open disc database.

@@ -49,8 +49,9 @@ WordPostings countWord(EngineContext& ctx, int item, const char* word, bool exac
       first = false;
     }
     sum += entry.postingCount;
-  });
+  }, &result.end);
   result.count = postingCountCap(sum);
+  if (result.count > 0 && !postingRunFits(ctx, slot, result.position, result.count)) result.count = 0;
   return result;
 }
 
@@ -114,10 +115,10 @@ int runItem(EngineContext& ctx, int item, const char* key, std::int32_t lookupNu
     if (word.join == Join::andWord) {
       if (running == 0) continue;  // AND on an empty list stays empty
       running = scanPostings(ctx, item, word.postings.count, word.postings.position, Join::andWord, word.exact,
-                             running);
+                             running, word.postings.end);
     } else if (word.postings.count > 0) {
       running = scanPostings(ctx, item, word.postings.count, word.postings.position, Join::orWord, word.exact,
-                             running);
+                             running, word.postings.end);
     }
   }
   return running;

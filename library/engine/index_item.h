@@ -14,6 +14,7 @@ struct EngineContext;
 struct WordPostings {
   int count = 0;
   disc::DiscPosition position = 0;
+  disc::DiscPosition end = -1;  // where the next entry's postings start; -1 = not known
 };
 
 // Counts the postings of word (exact: keys equal to it, else keys beginning with it) in item's
@@ -33,10 +34,12 @@ int runLookupEntries(EngineContext& ctx, int item, const std::vector<std::int32_
 
 // Calls visit(entry) for every leaf entry of slot that matches word (prefix or exact), from
 // the first entry not below it. Returns false when the slot is absent or the descent fails.
+// runEnd, when given, receives the posting position of the first entry after the run (-1 when
+// the index ended first).
 struct LeafEntry;
 template <class Visit>
 bool forEachMatchingEntry(EngineContext& ctx, int slot, const unsigned char* word, int wordLength, bool exact,
-                          Visit&& visit);
+                          Visit&& visit, disc::DiscPosition* runEnd = nullptr);
 
 }  // namespace talvo
 

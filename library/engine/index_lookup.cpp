@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/disc_damage.h"
 #include "engine/engine_context.h"
 
 namespace talvo {
@@ -29,27 +30,49 @@ bool readBlock(EngineContext& ctx, std::FILE* file, DiscPosition position, unsig
   return got > 0;
 }
 
-// Position of a block pointer found inside an index, or -1 when it cannot be a block.
-DiscPosition childPosition(const unsigned char* pointer) {
+// Position of a block pointer found inside an index, or -1 when it cannot be a block of file.
+DiscPosition childPosition(EngineContext& ctx, std::FILE* file, const unsigned char* pointer) {
   const std::uint32_t block = blockNumber(pointer);
   if (block < 2) return -1;
-  return blockNumberPosition(block);
+  const DiscPosition position = blockNumberPosition(block);
+  return insideFile(ctx, file, position, 1) ? position : -1;
 }
 
-// One upper level: the child of the last entry below key (or of the first entry).
+// One upper level: the child of the last entry below key (or of the first entry). Entries
+// ascend; a level that is not in order, runs off its file or points outside it is damage.
 DiscPosition descendLevel(EngineContext& ctx, std::FILE* file, DiscPosition levelPosition, int keyWidth,
-                          const unsigned char* paddedKey) {
+                          const unsigned char* paddedKey, unsigned char* chosenKey) {
   const int entrySize = upperEntrySize(keyWidth);
   unsigned char block[kBlockSize];
   DiscPosition chosen = -1;
+  const unsigned char* previous = nullptr;
   for (DiscPosition position = levelPosition;; position += kBlockSize) {
-    if (!readBlock(ctx, file, position, block)) return chosen;
+    if (!readBlock(ctx, file, position, block)) {
+      reportDamage(ctx, "index level without its end", position);
+      return -1;
+    }
+    previous = nullptr;
     for (int offset = 0; offset + entrySize <= kBlockSize; offset += entrySize) {
       const unsigned char* entry = block + offset;
-      if (entry[0] == kLevelEndByte && entry[1] == kLevelEndByte) return chosen;
-      const bool below = std::memcmp(entry, paddedKey, keyWidth) < 0;
-      if (below || chosen < 0) chosen = childPosition(entry + keyWidth);
-      if (!below || chosen < 0) return chosen;
+      if (entry[0] == kLevelEndByte && entry[1] == kLevelEndByte) {
+        if (chosen < 0) reportDamage(ctx, "empty index level", position + offset);
+        return chosen;
+      }
+      if (previous != nullptr && std::memcmp(previous, entry, static_cast<std::size_t>(keyWidth)) > 0) {
+        reportDamage(ctx, "index level keys out of order", position + offset);
+        return -1;
+      }
+      previous = entry;
+      const bool below = std::memcmp(entry, paddedKey, static_cast<std::size_t>(keyWidth)) < 0;
+      if (below || chosen < 0) {
+        chosen = childPosition(ctx, file, entry + keyWidth);
+        std::memcpy(chosenKey, entry, static_cast<std::size_t>(keyWidth));
+      }
+      if (chosen < 0) {
+        reportDamage(ctx, "index level pointer outside its file", position + offset);
+        return -1;
+      }
+      if (!below) return chosen;
     }
   }
 }
@@ -81,15 +104,28 @@ IndexTree slotTree(const OpenDisc& disc, int slot) {
 }
 
 DiscPosition descendIndex(EngineContext& ctx, const IndexTree& tree, const unsigned char* key, int keyLength,
-                          DiscPosition* secondLevel) {
+                          DiscPosition* secondLevel, unsigned char* leafKey) {
   if (tree.file == nullptr || tree.start <= 0 || tree.keyWidth <= 0 || tree.keyWidth > kLeafKeyMax) return -1;
   unsigned char padded[kLeafKeyMax] = {};
   std::memcpy(padded, key, static_cast<std::size_t>(std::clamp(keyLength, 0, tree.keyWidth)));
   selectReader(ctx, DiscReader::Tree);
-  const DiscPosition second = descendLevel(ctx, tree.file, tree.start, tree.keyWidth, padded);
+  unsigned char chosen[kLeafKeyMax] = {};
+  const DiscPosition second = descendLevel(ctx, tree.file, tree.start, tree.keyWidth, padded, chosen);
   if (second < 0) return -1;
   if (secondLevel != nullptr) *secondLevel = second;
-  return descendLevel(ctx, tree.file, second, tree.keyWidth, padded);
+  const DiscPosition leaf = descendLevel(ctx, tree.file, second, tree.keyWidth, padded, chosen);
+  if (leafKey != nullptr) std::memcpy(leafKey, chosen, static_cast<std::size_t>(tree.keyWidth));
+  return leaf;
+}
+
+bool leafStartsWith(EngineContext& ctx, const IndexTree& tree, DiscPosition leaf, const unsigned char* leafKey,
+                    const LeafEntry& first) {
+  if (first.position != leaf) return true;  // not the block's first entry
+  unsigned char padded[kLeafKeyMax] = {};
+  std::memcpy(padded, first.key, static_cast<std::size_t>(std::min(first.keyLength, tree.keyWidth)));
+  if (std::memcmp(padded, leafKey, static_cast<std::size_t>(tree.keyWidth)) == 0) return true;
+  reportDamage(ctx, "index leaf block does not match its upper level", leaf);
+  return false;
 }
 
 int compareKeys(const unsigned char* a, int aLength, const unsigned char* b, int bLength) {
@@ -161,7 +197,14 @@ void decodeLeafTail(const unsigned char* tail, int leafKind, LeafEntry& entry) {
 
 bool LeafScanner::next(LeafEntry& entry) {
   while (!ended_) {
-    if (!loaded_ && !loadBlock()) break;
+    if (!loaded_ && !loadBlock()) {
+      reportDamage(ctx_, "index leaves without their end", blockPosition_);
+      break;
+    }
+    if (offset_ == 0 && block_[0] == kLeafBlockEnd) {
+      reportDamage(ctx_, "empty index leaf block", blockPosition_);
+      break;
+    }
     if (offset_ >= kBlockSize || block_[offset_] == kLeafBlockEnd) {
       loaded_ = false;
       blockPosition_ += kBlockSize;
@@ -172,14 +215,16 @@ bool LeafScanner::next(LeafEntry& entry) {
     if (keyLength == kLeafIndexEnd) break;
     const bool headings = leafKind_ == kLeafHeadings;
     const int lengths = headings ? 2 : 1;
-    if (offset_ + lengths > kBlockSize) break;
-    const int subkeyLength = headings ? at[1] : 0;
+    const int subkeyLength = offset_ + lengths <= kBlockSize && headings ? at[1] : 0;
     const int size = lengths + keyLength + subkeyLength + leafEntryTail(leafKind_);
-    if (offset_ + size > kBlockSize) break;  // an entry never straddles a block: damaged
     const unsigned char* raw = at + lengths;
-    if (!expandKey(raw, keyLength, previousKey_, previousKeyLength_, entry.key, entry.keyLength)) break;
-    if (!expandKey(raw + keyLength, subkeyLength, previousSubkey_, previousSubkeyLength_, entry.subkey,
-                   entry.subkeyLength)) {
+    // An entry never straddles a block, and keys ascend within a block.
+    if (offset_ + size > kBlockSize ||
+        !expandKey(raw, keyLength, previousKey_, previousKeyLength_, entry.key, entry.keyLength) ||
+        !expandKey(raw + keyLength, subkeyLength, previousSubkey_, previousSubkeyLength_, entry.subkey,
+                   entry.subkeyLength) ||
+        (offset_ > 0 && compareKeys(previousKey_, previousKeyLength_, entry.key, entry.keyLength) > 0)) {
+      reportDamage(ctx_, "index leaf entry damaged", blockPosition_ + offset_);
       break;
     }
     std::memcpy(previousKey_, entry.key, static_cast<std::size_t>(entry.keyLength));
@@ -245,7 +290,10 @@ bool FixedScanner::next(const unsigned char*& entry) {
   while (!ended_) {
     if (!loaded_) {
       selectReader(ctx_, DiscReader::Leaf);
-      if (!readBlock(ctx_, file_, blockPosition_, block_)) break;
+      if (!readBlock(ctx_, file_, blockPosition_, block_)) {
+        reportDamage(ctx_, "fixed-width index without its end", blockPosition_);
+        break;
+      }
       loaded_ = true;
       offset_ = 0;
     }
@@ -256,6 +304,11 @@ bool FixedScanner::next(const unsigned char*& entry) {
     }
     const unsigned char* at = block_ + offset_;
     if (at[0] == kLevelEndByte && at[1] == kLevelEndByte) break;
+    // Every fixed-width key is at least two bytes' worth of order: compare those.
+    if (offset_ > 0 && std::memcmp(at - entrySize_, at, 2) > 0) {
+      reportDamage(ctx_, "fixed-width index keys out of order", blockPosition_ + offset_);
+      break;
+    }
     offset_ += entrySize_;
     entry = at;
     return true;

@@ -35,9 +35,11 @@ IndexTree slotTree(const OpenDisc& disc, int slot);
 // key (the first entry when none is), so that leaf entries sharing a truncated prefix in an
 // earlier block are not missed. Returns the position of the leaf block, or -1 when the tree is
 // absent or a level cannot be read. secondLevel, when given, receives the second-level block
-// the descent went through.
+// the descent went through; leafKey, when given, the keyWidth key bytes of the upper entry that
+// led to the leaf block (the block's first key, cut to keyWidth). A level that is out of order
+// or points outside its file reports damage.
 disc::DiscPosition descendIndex(EngineContext& ctx, const IndexTree& tree, const unsigned char* key, int keyLength,
-                                disc::DiscPosition* secondLevel = nullptr);
+                                disc::DiscPosition* secondLevel = nullptr, unsigned char* leafKey = nullptr);
 
 // One leaf entry with a text key, as decoded (front compression resolved).
 struct LeafEntry {
@@ -50,6 +52,13 @@ struct LeafEntry {
   int postingCount = 0;           // leafKinds 0 and 1
   unsigned char pointer[disc::kEntryPointerSize] = {};
 };
+
+struct LeafEntry;
+// True when first, read at the start of leaf block leaf, begins with the leafKey its upper
+// level gave (compared on keyWidth bytes, zero-padded); otherwise reports damage. Entries that
+// are not at the block start pass.
+bool leafStartsWith(EngineContext& ctx, const IndexTree& tree, disc::DiscPosition leaf, const unsigned char* leafKey,
+                    const LeafEntry& first);
 
 // Reads text-key leaf entries block by block through leafReader (or, for browsing,
 // browseReader) from a leaf block onward.

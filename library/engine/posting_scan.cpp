@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/disc_damage.h"
 #include "engine/hit_list.h"
 #include "engine/index_lookup.h"
 #include "engine/fixed_posting_test.h"
@@ -15,10 +16,38 @@ namespace talvo {
 using namespace disc;
 
 namespace {
+
 constexpr int kFewPassShare = 8;  // below one passing posting in this many, the test branches
+
+// Shortest posting of a slot: its fixed length, or a length byte and a record pointer.
+int shortestPosting(const IndexDescriptor& row) {
+  return row.postingLength > 0 ? row.postingLength : kEntryPointerSize + 1;
+}
+
+// Hit addresses lie in the list file when the database has one, else in the record file; the
+// first address past it (all 32-bit values when the size is unknown).
+std::uint32_t hitAddressLimit(EngineContext& ctx, const OpenDisc& disc) {
+  std::FILE* list = ctx.databases.selectedListFile;
+  const DiscPosition size = discFileSize(ctx, list != nullptr ? list : recordFileOf(disc));
+  return size < 0 || size > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
+                                                                      : static_cast<std::uint32_t>(size);
+}
+
 }  // namespace
 
-int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position, Join join, bool exact, int running) {
+bool postingRunFits(EngineContext& ctx, int slot, DiscPosition position, int count) {
+  OpenDisc* disc = currentDisc(ctx);
+  if (disc == nullptr || slot < 0 || slot >= kIndexSlotCount) return false;
+  const IndexDescriptor& row = disc->descriptors[slot];
+  if (row.postingLength == kNoPostings) return true;
+  const DiscPosition bytes = static_cast<DiscPosition>(count) * shortestPosting(row);
+  if (insideFile(ctx, postingFile(*disc, slot), position, bytes)) return true;
+  reportDamage(ctx, "posting count or pointer outside the posting file", position);
+  return false;
+}
+
+int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position, Join join, bool exact, int running,
+                 DiscPosition end) {
   HitList& list = ctx.search.hits;
   ensureHitList(list);
   const bool marking = join == Join::andWord;
@@ -38,6 +67,10 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
   const long long expected =
       static_cast<long long>(count) * (layout.postingLength == kPostingVariable ? 16 : layout.postingLength);
   SequentialReader reader(ctx, postingFile(*disc, slot), position, expected);
+  // A record address outside the hit file (a negative one included) is damage.
+  const std::uint32_t hitLimit = hitAddressLimit(ctx, *disc);
+  const auto outside = [hitLimit](std::int32_t address) { return static_cast<std::uint32_t>(address) >= hitLimit; };
+  bool damaged = false;
   HitMarker marker(list, running);
   std::int32_t* entries = list.entries.data();
   std::size_t room = list.entries.size();
@@ -56,7 +89,10 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
   const auto take = [&](const unsigned char* bytes, int length) {
     if (!passes(bytes, length)) return true;
     const std::int32_t address = postingRecordAddress(bytes + length - kEntryPointerSize);
-    if (address < 0) return true;
+    if (outside(address)) {
+      damaged = true;
+      return false;
+    }
     if (marking) {
       marker.mark(address);
       return true;
@@ -83,6 +119,7 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
       if (run == nullptr) {
         for (int i = 0; i < n && going; ++i) {
           const unsigned char* bytes = reader.take(length);
+          damaged = damaged || bytes == nullptr;
           going = bytes != nullptr && take(bytes, length);
         }
         break;
@@ -91,13 +128,14 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
         entries = reserveHits(list, static_cast<std::size_t>(hits) + static_cast<std::size_t>(n));
         room = list.entries.size();
         const int before = hits;
+        bool anyOutside = false;
         if (fewPass) {
           for (int i = 0; i < n; ++i) {
             const unsigned char* bytes = run + i * length;
             if (!quick.passes(bytes)) continue;
             const std::int32_t address = postingRecordAddress(bytes + length - kEntryPointerSize);
-            entries[hits] = address;
-            hits += address >= 0 ? 1 : 0;
+            anyOutside = anyOutside || outside(address);
+            entries[hits++] = address;
           }
         } else {
           // Every record is written and kept when it passes, without a branch on the outcome.
@@ -105,8 +143,14 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
             const unsigned char* bytes = run + i * length;
             const std::int32_t address = postingRecordAddress(bytes + length - kEntryPointerSize);
             entries[hits] = address;
-            hits += (quick.passes(bytes) & (address >= 0)) ? 1 : 0;
+            anyOutside |= outside(address);
+            hits += quick.passes(bytes) ? 1 : 0;
           }
+        }
+        if (anyOutside) {
+          damaged = true;
+          hits = before;
+          break;
         }
         // Where few pass, skipping the others is cheaper than writing every record.
         fewPass = (hits - before) * kFewPassShare < n;
@@ -117,11 +161,19 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
     }
   } else {
     for (int i = 0; i < count; ++i) {
+      // A failing read, a posting shorter than its length byte and record pointer, or one the
+      // file cuts off is damage.
       const int length = reader.peek();
-      if (length < kEntryPointerSize + 1) break;  // a failing read, or a posting this short is damage
-      const unsigned char* bytes = reader.take(length);
-      if (bytes == nullptr || !take(bytes, length)) break;
+      const unsigned char* bytes = length > kEntryPointerSize ? reader.take(length) : nullptr;
+      if (bytes == nullptr) {
+        damaged = true;
+        break;
+      }
+      if (!take(bytes, length)) break;
     }
+  }
+  if (damaged || (end >= 0 && hits >= 0 && reader.position() != end)) {
+    reportDamage(ctx, "posting run damaged", reader.position());
   }
   return marking ? hitFinish(list, HitMode::mark, running) : hitFinish(list, HitMode::append, hits);
 }

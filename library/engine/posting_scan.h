@@ -17,10 +17,16 @@ enum class Join : int { andWord = 0, orWord = 1 };
 // filters them. orWord appends the passing record addresses behind the running count and then
 // sorts and drops repeats; andWord keeps only the running entries whose address a passing
 // posting carries. exact applies the exact-match mark (items 0 and 1). The list grows to hold
-// every passing posting; a failing read ends the scan with what was collected. Returns the
-// new count.
+// every passing posting; a failing read ends the scan with what was collected. end, when
+// known, is where the run must end (the next entry's postings); a run that does not, a posting
+// that cannot be one and a record address outside the record (or list) file report damage.
+// Returns the new count.
 int scanPostings(EngineContext& ctx, int item, int count, disc::DiscPosition position, Join join, bool exact,
-                 int running);
+                 int running, disc::DiscPosition end = -1);
+
+// True when count postings of slot can start at position inside the slot's posting file;
+// otherwise reports damage.
+bool postingRunFits(EngineContext& ctx, int slot, disc::DiscPosition position, int count);
 
 // Record address of a posting's last 5 bytes, or -1 for a pointer that names no record.
 // Inline: it runs once for every posting read.

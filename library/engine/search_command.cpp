@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/database_select.h"
+#include "engine/disc_damage.h"
 #include "engine/hit_list.h"
 #include "engine/search_request.h"
 #include "engine/search_run.h"
@@ -148,6 +149,7 @@ int searchCommand(EngineContext& ctx, const char* requestText) {
 
   search.failure.clear();
   db.reader.readFailed = false;
+  clearDamage(ctx);
   int result = 0;
   if (db.roles.cross != 0 && db.current == db.roles.cross) {
     result = crossSearch(ctx, requestText);
@@ -161,6 +163,7 @@ int searchCommand(EngineContext& ctx, const char* requestText) {
   search.progressControl = 0;
   // A read or hit-file failure ends the search with an error, never with the hits so far.
   if (db.reader.readFailed && search.failure.empty()) search.failure = kReadFailure;
+  if (damageFound(ctx) && search.failure.empty()) search.failure = kDamagedDatabaseMessage;
   if (!search.failure.empty()) {
     ctx.host.messageText() = search.failure;
     search.hits.count = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/disc_damage.h"
 #include "engine/disc_read.h"
 #include "engine/list_file_format.h"
 #include "records/convert.h"
@@ -171,12 +172,25 @@ int REC_readLines(RecordContext& ctx, long address, TextBuffer& out, LineTableRo
 bool readListFileLine(RecordContext& ctx, std::FILE* file, long position, std::string& line) {
   line.clear();
   if (file == nullptr || position < 0) return false;
-  std::vector<char> buffer(list_file::kMaxLineLength);
-  const long long read = readFileAt(ctx, file, position, buffer.data(), buffer.size());
+  // A hit names the start of a line: the first line, or the byte after a line end, which is
+  // read along with the line.
+  const bool firstLine = position == list_file::kFirstLinePosition;
+  if (position < list_file::kFirstLinePosition) {
+    reportDamage(ctx, "list file address before the first line", position);
+    return false;
+  }
+  const long start = firstLine ? position : position - 1;
+  std::vector<char> buffer(list_file::kMaxLineLength + 1);
+  const long long read = readFileAt(ctx, file, start, buffer.data(), buffer.size());
   if (read <= 0) return false;
-  const auto end = std::find_if(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(read),
+  if (!firstLine && buffer[0] != '\n') {
+    reportDamage(ctx, "list file address not at a line start", position);
+    return false;
+  }
+  const auto begin = buffer.begin() + (firstLine ? 0 : 1);
+  const auto end = std::find_if(begin, buffer.begin() + static_cast<std::ptrdiff_t>(read),
                                 [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
-  line.assign(buffer.begin(), end);
+  line.assign(begin, end);
   return true;
 }
 
@@ -188,7 +202,17 @@ long listLineRecordAddress(std::string_view line) {
 long listFileRecordAddress(RecordContext& ctx, std::FILE* file, long position) {
   std::string line;
   if (!readListFileLine(ctx, file, position, line)) return 0;
-  return listLineRecordAddress(line);
+  // Field 16 must name a record: decimal digits only, an address inside the record file.
+  const std::string_view field = tabField(line, list_file::kRecordAddress);
+  const bool digits = !field.empty() && field.size() <= 10 &&
+                      std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const long address = digits ? listLineRecordAddress(line) : 0;
+  const bool own = file == ctx.databases.selectedListFile;
+  if (address < disc::kRecordAddressBias || (own && !insideFile(ctx, recordFileOf(ctx.databases.disc), address, 1))) {
+    reportDamage(ctx, "list file line without a record address", position);
+    return 0;
+  }
+  return address;
 }
 
 int recordData(RecordContext& ctx, int record, char* buffer) {

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "engine/disc_damage.h"
 #include "engine/index_item.h"
 #include "engine/index_lookup.h"
 #include "engine/key_fields.h"
@@ -39,6 +40,7 @@ ByteImage titleImage() {
     posting.insert(posting.end(), pointer.begin(), pointer.end());
     image.put(7, 10 * i, posting);
   }
+  image.put(105, 0, {0});  // the records lie inside the file
   return image;
 }
 
@@ -103,29 +105,41 @@ TEST_F(IndexLookup, CountsPrefixAndExactWordsFromTheFirstEntryNotBelow) {
   EXPECT_EQ(talvo::runItem(ctx, 0, "AA+ABDX", 0), 2);
 }
 
-TEST_F(IndexLookup, DamageEndsTheScanWithTheHitsCollected) {
+TEST_F(IndexLookup, DamageIsReportedUnlessTheAnswerIsUnchanged) {
   const struct {
     const char* name;
     void (*damage)(ByteImage&);
-    int hits;
+    bool reported;  // else the answer is the undamaged one
   } cases[] = {
-      {"child-past-end", [](ByteImage& i) { i.put(4, 0, upperLevel(2, {{"AA", 900}})); }, 0},
-      {"child-to-block-0", [](ByteImage& i) { i.put(4, 0, upperLevel(2, {{"AA", 0}})); }, 0},
-      // Leaf scans only move forward: a pointer back to level 1 walks on into the real leaves.
-      {"cycle-to-level-1", [](ByteImage& i) { i.put(4, 0, upperLevel(2, {{"AA", 3}})); }, 3},
-      {"entry-over-block-end", [](ByteImage& i) { i.put(6, 0, {250}); }, 1},
-      {"posting-count-huge", [](ByteImage& i) { i.put(6, 3, {0xFF, 0xFF}); }, 3},
-      {"posting-length-zero", [](ByteImage& i) { i.put(7, 20, {0}); }, 1},
-      {"posting-pointer-negative", [](ByteImage& i) { i.put(7, 15, {0, 0, 0, 0, 0}); }, 2},
-      {"truncated-in-postings", [](ByteImage& i) { i.bytes.resize(5 * 2048 + 25); }, 1},
-      {"truncated-in-leaves", [](ByteImage& i) { i.bytes.resize(3 * 2048 + 30); }, 0},  // postings cut off too
+      {"child-past-end", [](ByteImage& i) { i.put(4, 0, upperLevel(2, {{"AA", 900}})); }, true},
+      {"child-to-block-0", [](ByteImage& i) { i.put(4, 0, upperLevel(2, {{"AA", 0}})); }, true},
+      // A pointer back to level 1: that block does not begin with the key that led to it.
+      {"cycle-to-level-1", [](ByteImage& i) { i.put(4, 0, upperLevel(2, {{"AA", 3}})); }, true},
+      {"leaf-not-its-upper-key", [](ByteImage& i) { i.put(4, 0, upperLevel(2, {{"AA", 6}, {"AB", 6}})); }, true},
+      {"upper-keys-descending", [](ByteImage& i) { i.put(4, 0, upperLevel(2, {{"AA", 5}, {"A0", 6}})); }, true},
+      {"leaf-keys-descending", [](ByteImage& i) { i.put(5, 12, {'0'}); }, true},  // ABC becomes A0C
+      {"leaf-block-zeroed", [](ByteImage& i) { i.put(6, 0, Bytes(2048, 0)); }, true},
+      {"entry-over-block-end", [](ByteImage& i) { i.put(6, 0, {250}); }, true},
+      {"posting-count-huge", [](ByteImage& i) { i.put(6, 3, {0xFF, 0xFF}); }, true},
+      {"posting-count-one-more", [](ByteImage& i) { i.put(5, 14, {0x00, 0x02}); }, true},
+      {"posting-pointer-shifted", [](ByteImage& i) { i.put(5, 20, {12}); }, true},
+      {"posting-length-zero", [](ByteImage& i) { i.put(7, 20, {0}); }, true},
+      {"posting-pointer-negative", [](ByteImage& i) { i.put(7, 15, {0, 0, 0, 0, 0}); }, true},
+      {"posting-pointer-past-records", [](ByteImage& i) { i.put(7, 15, {0x00, 0x10, 0x00}); }, true},
+      {"truncated-in-postings", [](ByteImage& i) { i.bytes.resize(5 * 2048 + 25); }, true},
+      {"truncated-in-leaves", [](ByteImage& i) { i.bytes.resize(3 * 2048 + 30); }, true},
+      {"unused-posting-byte", [](ByteImage& i) { i.put(7, 2, {0x7F}); }, false},
   };
   for (const auto& c : cases) {
     ByteImage image = titleImage();
     c.damage(image);
     ASSERT_TRUE(install(image, c.name));
+    talvo::clearDamage(ctx);
     const int found = talvo::runItem(ctx, 0, "AB", 0);
-    EXPECT_EQ(found, c.hits) << c.name;
+    EXPECT_EQ(talvo::damageFound(ctx), c.reported) << c.name << ": " << ctx.databases.reader.damage;
+    if (!c.reported) {
+      EXPECT_EQ(found, 3) << c.name;
+    }
   }
 }
 

@@ -144,6 +144,7 @@ TEST(PostingFilters, EachFilterReadsItsField) {
     talvo::Context ctx;
     searchtest::ByteImage image;
     image.put(3, 0, c.posting);
+    image.put(51, 0, {0});  // the record the posting points at lies inside the file
     searchtest::ImageLayout layout;
     layout.fourDigitYears = c.level != 0;
     layout.materialBits = c.level == 3;
@@ -244,6 +245,7 @@ TEST(PostingFilters, ScanGathersEveryHitWhileListsAreHeld) {
     run.insert(run.end(), pointer.begin(), pointer.end());
   }
   image.put(3, 0, run);
+  image.put(100 + postings / 200 + 2, 0, {0});  // the records lie inside the file
   enum class Mode { plain, lists, years };
   for (const Mode mode : {Mode::plain, Mode::lists, Mode::years}) {
     talvo::Context ctx;
