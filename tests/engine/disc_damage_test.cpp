@@ -12,6 +12,7 @@
 #include "engine/disc_damage.h"
 #include "engine/index_item.h"
 #include "engine/index_lookup.h"
+#include "records/record_read.h"
 #include "search_fixture.h"
 #include "talvo.h"
 
@@ -208,6 +209,84 @@ TEST_F(DiscDamage, TheDamageReportNamesTheDatabaseAsDamaged) {
   // The next search on an intact part of the disc answers again.
   EXPECT_EQ(ask(ctx, kRequests[5]).hits, baseline_[5].hits);
   ASSERT_TRUE(searchtest::writeBytes(disc_->path, original_));
+}
+
+}  // namespace
+
+namespace {
+
+// A database with a list file: hits name its lines, whose field 16 names the record.
+class ListFileDamage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mkdisc::BuildOptions options = searchtest::testOptions("list-damage");
+    options.listFile = true;
+    disc_ = searchtest::buildSearchDisc(catalogue(), options);
+    ASSERT_TRUE(disc_.ok()) << disc_.error;
+    listPath_ = disc_.path + ".hdl";
+    original_ = readAll(listPath_);
+    ASSERT_GT(original_.size(), 2048u);
+  }
+  void TearDown() override { closeList(); }
+
+  // Opens the list file (as selecting the database does) and searches the frequent author.
+  int openAndSearch(talvo::Context& ctx) {
+    closeList();
+    ctx_ = &ctx;
+    ctx.databases.selectedListFile = std::fopen(listPath_.c_str(), "rb");
+    return searchtest::search(ctx, kRequests[0]);
+  }
+  void closeList() {
+    if (ctx_ != nullptr && ctx_->databases.selectedListFile != nullptr) std::fclose(ctx_->databases.selectedListFile);
+    if (ctx_ != nullptr) ctx_->databases.selectedListFile = nullptr;
+  }
+
+  searchtest::SearchDisc disc_;
+  talvo::Context* ctx_ = nullptr;
+  std::string listPath_;
+  Bytes original_;
+};
+
+TEST_F(ListFileDamage, HitsNameLineStartsWhoseLastFieldsNameRecords) {
+  talvo::Context& ctx = *disc_.ctx;
+  ASSERT_EQ(openAndSearch(ctx), 40);
+  std::FILE* list = ctx.databases.selectedListFile;
+  for (int hit = 1; hit <= 40; ++hit) {
+    EXPECT_GE(talvo::listFileRecordAddress(ctx, list, talvo::hitAddress(ctx.search, hit)), 2048) << hit;
+  }
+  EXPECT_FALSE(talvo::damageFound(ctx));
+
+  const long line = talvo::hitAddress(ctx.search, 2);
+  for (const long shifted : {line + 10, line - 1, 100L}) {
+    talvo::clearDamage(ctx);
+    ctx.frame.messageText.clear();
+    EXPECT_EQ(talvo::listFileRecordAddress(ctx, list, shifted), 0) << shifted;
+    EXPECT_TRUE(talvo::damageFound(ctx)) << shifted;
+    EXPECT_EQ(ctx.frame.messageText, talvo::kDamagedDatabaseMessage) << shifted;
+  }
+}
+
+TEST_F(ListFileDamage, ALineWhoseAddressFieldNamesNoRecordIsDamage) {
+  // Field 16 of the first line: after its fifteenth tab.
+  auto at = original_.begin() + 2048;
+  for (int tab = 0; tab < 15; ++tab) at = std::find(at, original_.end(), '\t') + 1;
+  const auto offset = at - original_.begin();
+  const struct {
+    const char* name;
+    std::vector<unsigned char> field;  // replaces the field's first bytes
+  } cases[] = {{"letters", {'x', 'y'}}, {"beyond-the-records", {'9', '9', '9', '9', '9', '9', '9', '9'}}};
+  for (const auto& c : cases) {
+    Bytes damaged = original_;
+    std::copy(c.field.begin(), c.field.end(), damaged.begin() + offset);
+    ASSERT_TRUE(searchtest::writeBytes(listPath_, damaged));
+    talvo::Context ctx;
+    ASSERT_TRUE(searchtest::openAsDatabase(ctx, disc_.path));
+    openAndSearch(ctx);
+    talvo::clearDamage(ctx);
+    EXPECT_EQ(talvo::listFileRecordAddress(ctx, ctx.databases.selectedListFile, 2048), 0) << c.name;
+    EXPECT_TRUE(talvo::damageFound(ctx)) << c.name;
+    closeList();
+  }
 }
 
 }  // namespace
