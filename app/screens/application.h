@@ -70,5 +70,7 @@ INT_PTR runResultList();
 // Runs the detail screen (DETAILSR_DLG with a plain text when plainText) over the result
 // list; returns 1 for the search screen, 2 for the list.
 INT_PTR runDetailScreen(HWND owner, bool plainText);
+// Runs the local data screen DETAILSA_DLG over owner on the current record; returns 0.
+INT_PTR runLocalDataScreen(HWND owner);
 
 }  // namespace app

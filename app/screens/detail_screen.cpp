@@ -163,8 +163,7 @@ void openScreen(HWND dialog, bool richText) {
     state->textProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RichTextProc)));
   }
-  // Adding local data belongs to the local data screen, which this program does not have yet.
-  enable(dialog, IDC_DETAIL_ADD, false);
+  if (theApp().addAllowed == 0) enable(dialog, IDC_DETAIL_ADD, false);
   showCurrent(dialog);
 }
 
@@ -222,6 +221,10 @@ void command(HWND dialog, int id) {
       break;
     case IDCANCEL:
       PostMessageA(dialog, WM_COMMAND, IDC_DETAIL_LIST, 0);
+      break;
+    case IDC_DETAIL_ADD:
+      runLocalDataScreen(dialog);
+      showCurrent(dialog);
       break;
     case IDC_DETAIL_DOWNLOAD:
       runSubDialog(dialog, false);

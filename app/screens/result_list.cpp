@@ -24,9 +24,6 @@ constexpr unsigned long kHelpContextList = 13;
 constexpr int kRowsPerView = 22;
 constexpr COLORREF kSavedVersionColour = RGB(0, 0, 255);
 
-// Sub-dialogs not part of this program yet: their buttons stay disabled.
-const int kPendingButtons[] = {IDC_TABLE_ADD};
-
 struct ListScreenState {
   ListColumns columns = defaultListColumns();
   bool busy = false;
@@ -112,7 +109,6 @@ void openList(HWND dialog) {
   insertColumns(dialog);
   fillList(dialog, false);
   if (app.cache.currentRecord == 0) app.workList.itemIndex = 0;
-  for (int button : kPendingButtons) EnableWindow(GetDlgItem(dialog, button), FALSE);
   if (app.addAllowed == 0) EnableWindow(GetDlgItem(dialog, IDC_TABLE_ADD), FALSE);
   showInformation(dialog, "", false);
   state.busy = false;
@@ -205,8 +201,9 @@ void sortRows(HWND dialog) {
   state.busy = false;
 }
 
-// 詳 細: the first selected row on the detail screen; the list follows the record it ends on.
-void openDetail(HWND dialog) {
+// 詳 細 and 追 加: the first selected row on the detail screen or the local data screen; the list
+// follows the record it ends on.
+void openRecordScreen(HWND dialog, bool localData) {
   HWND list = listView(dialog);
   Application& app = theApp();
   ListScreenState& state = listState();
@@ -216,8 +213,13 @@ void openDetail(HWND dialog) {
   app.cache.currentRecord = first;
   storeScreenRect(dialog);
   ShowWindow(dialog, SW_HIDE);
-  bool plainText = GetPrivateProfileIntA("Disp", "Detail2", 0, kAppIni) != 0;
-  INT_PTR end = runDetailScreen(dialog, plainText);
+  INT_PTR end;
+  if (localData) {
+    end = runLocalDataScreen(dialog);
+  } else {
+    bool plainText = GetPrivateProfileIntA("Disp", "Detail2", 0, kAppIni) != 0;
+    end = runDetailScreen(dialog, plainText);
+  }
   state.busy = false;
   if (end == kScreenSearch) {
     endList(dialog);
@@ -228,6 +230,7 @@ void openDetail(HWND dialog) {
   ShowWindow(dialog, SW_RESTORE);
   ListView_SetItemState(list, first, 0, LVIS_SELECTED | LVIS_FOCUSED);
   selectRow(list, app.cache.currentRecord);
+  InvalidateRect(list, nullptr, TRUE);  // rows saved with local fields turn blue
 }
 
 // ＤＬ and 印 刷: the dialog gets selection flags when more than one row is selected.
@@ -353,6 +356,9 @@ void command(HWND dialog, int id) {
     case IDC_TABLE_BACK:
       endList(dialog);
       break;
+    case IDC_TABLE_ADD:
+      openRecordScreen(dialog, true);
+      break;
     case IDC_TABLE_NARROW:
       narrowRows(dialog);
       break;
@@ -361,7 +367,7 @@ void command(HWND dialog, int id) {
       break;
     case IDC_TABLE_DETAIL:
     case IDOK:
-      openDetail(dialog);
+      openRecordScreen(dialog, false);
       break;
     case IDC_TABLE_DOWNLOAD:
       runRecordDialog(dialog, false);

@@ -1229,7 +1229,7 @@ int scenarioDetail(int argc, char** argv) {
   check(!IsWindowEnabled(GetDlgItem(detail, 86)) && !IsWindowEnabled(GetDlgItem(detail, 88)) &&
             !IsWindowEnabled(GetDlgItem(detail, 36)) && IsWindowEnabled(GetDlgItem(detail, 87)),
         "at the first record only the forward buttons are enabled");
-  check(!IsWindowEnabled(GetDlgItem(detail, 82)), "追 加 is disabled");
+  check(IsWindowEnabled(GetDlgItem(detail, 82)) != FALSE, "追 加 is enabled");
 
   HWND text = GetDlgItem(detail, 92);
   std::string formatted = windowText(text);
@@ -1360,6 +1360,59 @@ MemoryUse memoryOfApp() {
   return use;
 }
 
+// Benchmark of the list's sort and narrow on the shown result (figures only): milliseconds
+// from 実 行 to the refilled list, and the application's peak memory afterwards.
+void benchWorkList(HWND listScreen) {
+  HWND list = GetDlgItem(listScreen, 60);
+  auto settled = [listScreen] {
+    if (findAppWindow("#32770", "《INFORMATION》")) return false;
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutA(listScreen, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored) != 0;
+  };
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  auto elapsed = [&] { return 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart); };
+
+  press(listScreen, 54);
+  HWND dialog = waitForDialog("排列キー設定", 20000);
+  check(dialog != nullptr, "the sort dialog opens");
+  if (!dialog) return;
+  click(dialog, 505);
+  click(dialog, 508);
+  QueryPerformanceCounter(&start);
+  press(dialog, IDOK);
+  bool sorted = waitFor([dialog] { return !IsWindow(dialog); }, 600000) && waitFor(settled, 600000);
+  QueryPerformanceCounter(&end);
+  check(sorted, "the sort ends");
+  log("BENCH sort-date-descending-ms %.0f rows %ld", elapsed(), static_cast<long>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)));
+
+  clearSelection(list);
+  setRowState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  press(listScreen, 53);
+  dialog = waitForDialog("絞り込み", 20000);
+  check(dialog != nullptr, "the narrow dialog opens");
+  if (!dialog) return;
+  click(dialog, 501);
+  setText(dialog, 10, "1950");
+  setText(dialog, 12, "1970");
+  QueryPerformanceCounter(&start);
+  press(dialog, IDOK);
+  MessageBoxSeen box = waitForMessageBox(600000);
+  QueryPerformanceCounter(&end);
+  log("BENCH narrow-1950-1970-scan-ms %.0f [%s]", elapsed(), box.text.c_str());
+  if (box.window) answer(box, GetDlgItem(box.window, IDNO) ? IDNO : IDOK);
+  if (IsWindow(dialog)) press(dialog, IDCANCEL);
+  waitFor([dialog] { return !IsWindow(dialog); }, 600000);
+  waitFor(settled, 600000);
+  log("BENCH narrowed-rows %ld", static_cast<long>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)));
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  if (GetProcessMemoryInfo(app.hProcess, &counters, sizeof counters)) {
+    log("BENCH peak-working-set-kb %lu peak-private-kb %lu", static_cast<unsigned long>(counters.PeakWorkingSetSize / 1024),
+        static_cast<unsigned long>(counters.PeakPagefileUsage / 1024));
+  }
+}
+
 // Benchmark (not a test): milliseconds from pressing 検索実行 to the painted result list, and
 // the application's memory before the search and with the list shown. Arguments: the search
 // items and the least number of hits expected.
@@ -1402,6 +1455,7 @@ int scenarioBench(int argc, char** argv) {
   log("BENCH working-set-kb before %lu with-list %lu", before.workingSetKb, withList.workingSetKb);
   log("BENCH private-kb before %lu with-list %lu", before.privateKb, withList.privateKb);
   check(rows >= leastHits, "the result is as large as asked");
+  if (argc > 2 && std::strcmp(argv[2], "worklist") == 0) benchWorkList(listScreen);
   // Time from 詳 細 to the detail screen showing the first record.
   HWND list = GetDlgItem(listScreen, 60);
   setRowState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -1572,6 +1626,112 @@ void narrowExpectingNothing(HWND dialog, HWND listScreen, const char* from, cons
   check(IsWindow(dialog) && countText(listScreen) == before, "the dialog stays open and the list keeps its count");
 }
 
+// The whole text of a control, however long (a record view is longer than windowText reads).
+std::string longWindowText(HWND window) {
+  std::vector<char> text(65536, 0);
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                      &ignored);
+  return text.data();
+}
+
+// Whether a row is drawn in blue text on white (a hit with a saved record version).
+bool rowHasBlueText(const std::string& pixels) {
+  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    unsigned char blue = static_cast<unsigned char>(pixels[i]), green = static_cast<unsigned char>(pixels[i + 1]),
+                  red = static_cast<unsigned char>(pixels[i + 2]);
+    if (blue > 160 && green < 96 && red < 96) return true;
+  }
+  return false;
+}
+
+const char kLocalCaption[] = "ﾛｰｶﾙﾃﾞｰﾀ追加";
+
+// The local data screen on the first row of the list: bad values are refused with a message,
+// 990 and 991 are saved, the row turns blue, and the TAG view and a download carry both fields.
+void localDataOnFirstRow(HWND listScreen) {
+  HWND list = GetDlgItem(listScreen, 60);
+  std::string folder = currentDirectory();
+  check(IsWindowEnabled(GetDlgItem(listScreen, 82)), "追 加 is enabled");
+  clearSelection(list);
+  setRowState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  press(listScreen, 82);
+  HWND screen = nullptr;
+  waitFor([&screen] { return (screen = findAppWindow("TLWIN32", kLocalCaption)) != nullptr; }, 20000);
+  check(screen != nullptr, "追 加 opens the local data screen");
+  if (!screen) {
+    MessageBoxSeen box = findMessageBox();
+    if (box.window) log("  message box instead: [%s] [%s]", box.caption.c_str(), box.text.c_str());
+    return;
+  }
+  log("  position [%s]", windowText(GetDlgItem(screen, 93)).c_str());
+  check(windowText(GetDlgItem(screen, 93)).find("1/") != std::string::npos, "the screen shows the first hit");
+  check(windowText(GetDlgItem(screen, 10)).empty() && windowText(GetDlgItem(screen, 22)) == "A",
+        "empty value boxes, code boxes A");
+
+  // Values the record store cannot take are refused before anything is written.
+  setText(screen, 10, std::string(300, '9').c_str());
+  press(screen, 91);
+  expectMessage("990 の値が255バイトを超えています。", "TALVO for Windows", IDOK, "an overlong 990 is refused");
+  setText(screen, 10, "913.6/A/1");
+  setText(screen, 22, "$");
+  setText(screen, 12, "x");
+  press(screen, 91);
+  expectMessage("992 のサブフィールドコード", "TALVO for Windows", IDOK, "a \"$\" subfield code is refused");
+  setText(screen, 12, "");
+  setText(screen, 22, "A");
+  setText(screen, 11, "0012345");
+  press(screen, 91);
+  Sleep(1000);
+  check(findMessageBox().window == nullptr && IsWindow(screen), "保 存 saves without a message");
+
+  // The TAG view of the saved version ends with both fields.
+  if (longWindowText(GetDlgItem(screen, 92)).find("913.6/A/1") == std::string::npos) press(screen, 30);
+  Sleep(1000);
+  std::string shown = longWindowText(GetDlgItem(screen, 92));
+  log("  record view ends [%s]", shown.substr(shown.size() > 120 ? shown.size() - 120 : 0).c_str());
+  check(shown.find("990") != std::string::npos && shown.find("913.6/A/1") != std::string::npos &&
+            shown.find("991") != std::string::npos && shown.find("0012345") != std::string::npos,
+        "the record view shows 990 and 991");
+  check(windowText(GetDlgItem(screen, 10)) == "913.6/A/1" && windowText(GetDlgItem(screen, 11)) == "0012345",
+        "the boxes read the saved fields back");
+  screenshot("localdata");
+
+  // A bad value on the way out keeps the screen and the saved version.
+  setText(screen, 11, std::string("tab\there").c_str());
+  press(screen, IDCANCEL);
+  expectMessage("991 の値に改行などの制御文字", "TALVO for Windows", IDOK, "a control character is refused on leaving");
+  check(IsWindow(screen), "the screen stays open");
+  setText(screen, 11, "0012345");
+  press(screen, IDCANCEL);
+  check(waitFor([screen] { return !IsWindow(screen); }, 10000), "戻 る closes the local data screen");
+  check(waitFor([listScreen] { return IsWindowVisible(listScreen) != FALSE; }, 10000), "the list shows again");
+
+  clearSelection(list);
+  Sleep(500);
+  check(rowHasBlueText(rowPixels(list, 0)), "the saved row is drawn blue");
+  check(!rowHasBlueText(rowPixels(list, 1)), "the next row stays black");
+  screenshot("blue-row");
+
+  // A download of that hit carries both fields.
+  std::string file = folder + "\\worklist-local.txt";
+  DeleteFileA(file.c_str());
+  setRowState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  press(listScreen, 57);
+  HWND dialog = waitForDialog("ダウンロード", 20000);
+  check(dialog != nullptr, "ＤＬ opens the download dialog");
+  if (!dialog) return;
+  setText(dialog, 315, file.c_str());
+  setText(dialog, 313, "1");
+  setText(dialog, 314, "1");
+  downloadExpecting(dialog, 1, "the saved hit is downloaded");
+  press(dialog, IDCANCEL);
+  waitFor([dialog] { return !IsWindow(dialog); }, 10000);
+  std::string bytes = fileBytes(file);
+  check(bytes.find("990$A913.6/A/1\r\n") != std::string::npos && bytes.find("991$A0012345\r\n") != std::string::npos,
+        "the download holds 990 and 991");
+}
+
 // Scenario: narrow to 1950-1970 and sort by title descending, checked against the test's own
 // narrowing and sorting of the same list lines; the order on screen is read back through a
 // download of the whole list. Arguments: the search items. The script leaves the reference
@@ -1678,6 +1838,7 @@ int scenarioWorkList(int argc, char** argv) {
   for (std::size_t i = 0; i < shown.size() && i < 5; ++i) log("  row %u: %s", static_cast<unsigned>(i + 1), shown[i].c_str());
   check(shown == wanted, "the rows are the hits in range, in descending title order");
   screenshot("sorted-list");
+  localDataOnFirstRow(listScreen);
   leaveProgram(listScreen);
   return failures;
 }
