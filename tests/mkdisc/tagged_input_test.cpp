@@ -1,6 +1,8 @@
 // Tagged record input: record grouping, encodings, and the errors that name line and record.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "mkdisc/mkdisc_fixture.h"
 #include "tools/mkdisc/database_builder.h"
 #include "tools/mkdisc/tagged_reader.h"
@@ -50,7 +52,11 @@ TEST(TaggedInput, BadInputNamesTheLineAndTheRecord) {
   } cases[] = {
       {"251$A猫\n", mkdisc::InputEncoding::cp932, "line 1, record 1", "no 001"},
       {"001A\n\n001B\n25A$Ax\n", mkdisc::InputEncoding::cp932, "line 4, record 2", "three-digit tag"},
-      {"001A\n\n001B\n\n101$Ajpn\n001C\n", mkdisc::InputEncoding::cp932, "line 5, record 3", "no 001"},
+      {"001A\n\n001B\n\n101$Ajpn\n001C\n", mkdisc::InputEncoding::cp932, "line 5, record 3",
+       "the 001 control number field is on line 6, not first"},
+      {"001A\r251$Ax\r\r001B\r", mkdisc::InputEncoding::cp932, "line 1, record 1", "lines end with CR alone"},
+      {"001A\n\n001B\r251$Ax\r\n", mkdisc::InputEncoding::utf8, "line 3, record 2", "carriage return (CR) inside"},
+      {"\xFF\xFE" "001A", mkdisc::InputEncoding::cp932, "line 1", "UTF-16 text"},
       {"001A\n500$A" + std::string(32769, 'x') + "\n", mkdisc::InputEncoding::cp932, "line 2, record 1", "longer than 32768"},
       {"001A\n251$A\x81\x20\n", mkdisc::InputEncoding::cp932, "line 2, record 1", "not valid code page 932"},
       {"001A\n251$A\x82\n", mkdisc::InputEncoding::cp932, "line 2, record 1", "not valid code page 932"},
@@ -63,6 +69,25 @@ TEST(TaggedInput, BadInputNamesTheLineAndTheRecord) {
     std::vector<mkdisc::SourceRecord> records;
     const std::string error = readAll(folder + "/in.txt", c.encoding, records);
     EXPECT_NE(error.find(c.position), std::string::npos) << error;
+    EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+  }
+}
+
+TEST(TaggedInput, InputThatIsNotARegularFileIsRefusedBeforeItIsRead) {
+  const std::string folder = mkdisc_test::scratchFolder("TaggedNotRegular");
+  ASSERT_EQ(::mkfifo((folder + "/fifo").c_str(), 0644), 0);  // opening it would wait for a writer
+  const struct {
+    std::string path;
+    const char* problem;
+  } cases[] = {
+      {folder, "cannot read the input file: it is a directory"},
+      {folder + "/fifo", "it is not a regular file"},
+      {folder + "/missing.txt", "cannot open the input file: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    std::vector<mkdisc::SourceRecord> records;
+    const std::string error = readAll(c.path, mkdisc::InputEncoding::cp932, records);
+    EXPECT_EQ(error.find(c.path + ": "), 0u) << error;
     EXPECT_NE(error.find(c.problem), std::string::npos) << error;
   }
 }

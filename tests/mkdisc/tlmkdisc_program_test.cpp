@@ -2,9 +2,15 @@
 // and end with exit status 1.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
 #include "mkdisc/mkdisc_fixture.h"
 
@@ -41,4 +47,55 @@ TEST(TlmkdiscProgram, BuildsOneDatabaseFromSeveralFilesAndNamesTheFileOfABadLine
 
   EXPECT_EQ(run("--level 9 x.txt", folder + "/usage.txt"), 2);
   EXPECT_NE(mkdisc_test::readFile(folder + "/usage.txt").find("usage: tlmkdisc"), std::string::npos);
+}
+
+namespace {
+
+bool anyTemporaryFile(const std::string& folder) {
+  for (const std::string& name : mkdisc_test::filesIn(folder))
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(TlmkdiscProgram, AnInterruptedBuildLeavesTheFoldersAsTheyWere) {
+  ASSERT_TRUE(mkdisc_test::fileExists(kProgram)) << "build the tlmkdisc target first";
+  const std::string folder = mkdisc_test::scratchFolder("Interrupted");
+  {
+    // Enough records that the build is still reading them when the signal comes.
+    std::ofstream input(folder + "/in.txt", std::ios::binary);
+    for (int i = 1; i <= 200000; ++i)
+      input << "001" << 10000000 + i << "\n251$A猫の本 第" << i << "巻\n270$B出版社" << i % 97 << "\n\n";
+  }
+  for (const int signalNumber : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signalNumber);
+    const std::string output = mkdisc_test::scratchFolder("Interrupted/out");
+    const std::string temporary = mkdisc_test::scratchFolder("Interrupted/tmp");
+    mkdisc_test::writeFile(output + "/TALVOCR", "the previous database");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::setenv("TMPDIR", temporary.c_str(), 1);
+      const std::string in = folder + "/in.txt";
+      // A small sort memory, so that sorted runs go to scratch files early.
+      ::execl(kProgram.c_str(), kProgram.c_str(), "--quiet", "--sort-memory", "1", "--kind", "TALVOCR", "--output",
+              output.c_str(), in.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Wait until the build has its output files and a scratch file open, then interrupt it.
+    const auto started = [&] { return anyTemporaryFile(output) && !mkdisc_test::filesIn(temporary).empty(); };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!started() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(started()) << "the build never started writing";
+    ASSERT_EQ(::kill(child, signalNumber), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the build ended before the signal came; give it more input";
+    EXPECT_EQ(WTERMSIG(status), signalNumber);
+    EXPECT_EQ(mkdisc_test::filesIn(output), std::vector<std::string>{"TALVOCR"});
+    EXPECT_EQ(mkdisc_test::readFile(output + "/TALVOCR"), "the previous database");
+    EXPECT_TRUE(mkdisc_test::filesIn(temporary).empty());
+  }
 }

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "engine/disc_format.h"
@@ -13,6 +15,7 @@
 #include "shared/cp932.h"
 #include "tools/mkdisc/disc_writer.h"
 #include "tools/mkdisc/entry_sorter.h"
+#include "tools/mkdisc/interrupt_cleanup.h"
 #include "tools/mkdisc/ndc_blocks.h"
 #include "tools/mkdisc/record_encoder.h"
 
@@ -211,8 +214,10 @@ class BuildFiles {
   OutputFile* create(const std::string& finalPath, std::string& error) {
     auto file = std::make_unique<OutputFile>();
     const std::string temporary = finalPath + ".tmp";
+    registerTemporaryFile(temporary);
     if (!file->create(temporary)) {
-      error = temporary + ": cannot create the file";
+      error = temporary + ": cannot create the file: " + file->failureReason();
+      forgetTemporaryFile(temporary);
       return nullptr;
     }
     files_.push_back({finalPath, temporary, std::move(file)});
@@ -222,16 +227,18 @@ class BuildFiles {
   bool commit(std::string& error) {
     for (auto& entry : files_)
       if (!entry.file->close()) {
-        error = entry.finalPath + ": write error (disc full?)";
+        error = entry.temporary + ": cannot write: " + entry.file->failureReason();
         return false;
       }
     for (auto& entry : files_) {
       std::remove(entry.finalPath.c_str());
       if (std::rename(entry.temporary.c_str(), entry.finalPath.c_str()) != 0) {
-        error = entry.finalPath + ": cannot rename the finished file into place";
+        error = entry.temporary + ": cannot rename the finished file to " + entry.finalPath + ": " +
+                std::strerror(errno);
         return false;
       }
       entry.committed = true;
+      forgetTemporaryFile(entry.temporary);
     }
     return true;
   }
@@ -240,6 +247,7 @@ class BuildFiles {
     for (auto& entry : files_) {
       entry.file->close();
       if (!entry.committed) std::remove(entry.temporary.c_str());
+      forgetTemporaryFile(entry.temporary);
     }
     files_.clear();
   }
@@ -247,7 +255,7 @@ class BuildFiles {
   bool allOk(std::string& error) const {
     for (const auto& entry : files_)
       if (!entry.file->ok()) {
-        error = entry.finalPath + ": write error (disc full?)";
+        error = entry.temporary + ": cannot write: " + entry.file->failureReason();
         return false;
       }
     return true;

@@ -2,6 +2,7 @@
 #include "tools/mkdisc/disc_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "tools/mkdisc/scratch_file.h"
@@ -14,17 +15,31 @@ OutputFile::~OutputFile() {
   if (file_) std::fclose(file_);
 }
 
+void OutputFile::fail() {
+  if (ok_) errorNumber_ = errno;
+  ok_ = false;
+}
+
+std::string OutputFile::failureReason() const {
+  if (ok_) return {};
+  return errorNumber_ != 0 ? std::strerror(errorNumber_) : "the system reported no reason";
+}
+
 bool OutputFile::create(const std::string& path) {
   path_ = path;
+  ok_ = true;
+  errorNumber_ = 0;
+  errno = 0;
   file_ = std::fopen(path.c_str(), "w+b");
-  ok_ = file_ != nullptr;
+  if (file_ == nullptr) fail();
   position_ = 0;
   return ok_;
 }
 
 void OutputFile::write(const void* data, std::size_t size) {
   if (!file_ || !ok_ || size == 0) return;
-  if (std::fwrite(data, 1, size, file_) != size) ok_ = false;
+  errno = 0;
+  if (std::fwrite(data, 1, size, file_) != size) fail();
   position_ += static_cast<DiscPosition>(size);
 }
 
@@ -44,16 +59,18 @@ void OutputFile::padToBlock() {
 
 void OutputFile::patch(DiscPosition position, const void* data, std::size_t size) {
   if (!file_ || !ok_) return;
+  errno = 0;
   if (std::fflush(file_) != 0 || std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0 ||
       std::fwrite(data, 1, size, file_) != size || std::fflush(file_) != 0 ||
       std::fseek(file_, 0, SEEK_END) != 0)
-    ok_ = false;
+    fail();
 }
 
 bool OutputFile::close() {
   if (!file_) return ok_;
-  if (std::fflush(file_) != 0) ok_ = false;
-  if (std::fclose(file_) != 0) ok_ = false;
+  errno = 0;
+  if (std::fflush(file_) != 0) fail();
+  if (std::fclose(file_) != 0) fail();
   file_ = nullptr;
   return ok_;
 }

@@ -33,12 +33,17 @@ class OutputFile {
   DiscPosition position() const { return position_; }
   bool ok() const { return ok_; }
   const std::string& path() const { return path_; }
+  // The system's reason for the first failed create, write or close ("" while all went well).
+  std::string failureReason() const;
 
  private:
+  void fail();
+
   std::FILE* file_ = nullptr;
   std::string path_;
   DiscPosition position_ = 0;
   bool ok_ = true;
+  int errorNumber_ = 0;
 };
 
 // First keys and positions of the blocks of one level, for the level above.

@@ -4,6 +4,7 @@
 
 #include "tools/mkdisc/command_line.h"
 #include "tools/mkdisc/database_builder.h"
+#include "tools/mkdisc/interrupt_cleanup.h"
 #include "tools/mkdisc/ndc_blocks.h"
 
 namespace {
@@ -37,6 +38,7 @@ class ConcatenatedSource : public mkdisc::RecordSource {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mkdisc::removeTemporaryFilesOnInterrupt();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   mkdisc::CommandLine line;
   std::string error;

@@ -2,15 +2,18 @@
 #include "tools/mkdisc/scratch_file.h"
 
 #include "platform/paths.h"
+#include "tools/mkdisc/interrupt_cleanup.h"
 
 namespace mkdisc {
 
 std::FILE* openScratchFile(std::string& path) {
   path = platform::uniqueTempName(platform::tempDirectory(), "mkd");
   if (path.empty()) return nullptr;
+  registerTemporaryFile(path);
   std::FILE* file = std::fopen(path.c_str(), "w+b");
   if (!file) {
     std::remove(path.c_str());
+    forgetTemporaryFile(path);
     path.clear();
   }
   return file;
@@ -18,7 +21,10 @@ std::FILE* openScratchFile(std::string& path) {
 
 void removeScratchFile(std::FILE* file, const std::string& path) {
   if (file) std::fclose(file);
-  if (!path.empty()) std::remove(path.c_str());
+  if (!path.empty()) {
+    std::remove(path.c_str());
+    forgetTemporaryFile(path);
+  }
 }
 
 }  // namespace mkdisc

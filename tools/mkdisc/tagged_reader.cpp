@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace mkdisc {
 
@@ -64,12 +66,19 @@ bool blankLine(const std::string& line) {
   return true;
 }
 
+// A carriage return inside a line: the input's lines end with CR alone, so the whole input
+// reads as one line.
+constexpr const char* kCrOnlyLines =
+    "the line holds a carriage return (CR) inside it: the input's lines end with CR alone; the builder reads "
+    "lines that end with LF or CR LF";
+
 // Adds one line to the record being collected; error texts carry the line number.
 bool addLine(const std::string& line, long lineNumber, long recordNumber, SourceRecord& record,
              std::string& error) {
   Field field;
   std::string problem;
-  if (!parseFieldLine(line, field, problem)) {
+  if (line.find('\r') != std::string::npos) problem = kCrOnlyLines;
+  if (!problem.empty() || !parseFieldLine(line, field, problem)) {
     error = "line " + std::to_string(lineNumber) + ", record " + std::to_string(recordNumber) + ": " + problem;
     return false;
   }
@@ -83,11 +92,21 @@ bool addLine(const std::string& line, long lineNumber, long recordNumber, Source
 
 // Checks a complete record: it must carry its control number first.
 bool finishRecord(const SourceRecord& record, std::string& error) {
-  if (record.fields.front().tag != 1) {
-    error = describeRecord(record) + ": the record has no 001 control number field";
+  if (record.fields.front().tag == 1) return true;
+  for (std::size_t i = 1; i < record.fields.size(); ++i) {
+    if (record.fields[i].tag != 1) continue;
+    // The fields of a record stand on consecutive lines.
+    error = describeRecord(record) + ": the 001 control number field is on line " +
+            std::to_string(record.firstLine + static_cast<long>(i)) + ", not first; it must be the record's first field";
     return false;
   }
-  return true;
+  error = describeRecord(record) + ": the record has no 001 control number field";
+  return false;
+}
+
+// The first bytes of a UTF-16 text, which the builder cannot read.
+bool utf16Mark(const std::string& line) {
+  return line.compare(0, 2, "\xFF\xFE") == 0 || line.compare(0, 2, "\xFE\xFF") == 0;
 }
 
 }  // namespace
@@ -100,6 +119,17 @@ TaggedFileReader::~TaggedFileReader() {
 }
 
 bool TaggedFileReader::open(std::string& error) {
+  // Checked before opening: a FIFO would block the open, and the builder reads its input twice.
+  std::error_code status;
+  const std::filesystem::file_type type = std::filesystem::status(path_, status).type();
+  if (type == std::filesystem::file_type::directory) {
+    error = path_ + ": cannot read the input file: it is a directory";
+    return false;
+  }
+  if (!status && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) {
+    error = path_ + ": cannot read the input file: it is not a regular file (the builder reads its input twice)";
+    return false;
+  }
   file_ = std::fopen(path_.c_str(), "rb");
   if (!file_) {
     error = path_ + ": cannot open the input file: " + std::strerror(errno);
@@ -138,6 +168,10 @@ bool TaggedFileReader::next(SourceRecord& record, std::string& error) {
   std::string raw, line;
   while (readLine(raw)) {
     if (line_ == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);  // UTF-8 mark
+    if (line_ == 1 && utf16Mark(raw)) {
+      error = path_ + ": line 1: the file is UTF-16 text; the builder reads code page 932, or UTF-8 with --utf8";
+      return false;
+    }
     if (blankLine(raw)) {
       if (!record.fields.empty()) break;
       continue;
@@ -158,7 +192,7 @@ bool TaggedFileReader::next(SourceRecord& record, std::string& error) {
     record.source = path_;
   }
   if (std::ferror(file_)) {
-    error = path_ + ": read error";
+    error = path_ + ": line " + std::to_string(line_ + 1) + ": cannot read the input file: " + std::strerror(errno);
     return false;
   }
   if (record.fields.empty()) return false;
