@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -47,6 +48,32 @@ TEST(TlmkdiscProgram, BuildsOneDatabaseFromSeveralFilesAndNamesTheFileOfABadLine
 
   EXPECT_EQ(run("--level 9 x.txt", folder + "/usage.txt"), 2);
   EXPECT_NE(mkdisc_test::readFile(folder + "/usage.txt").find("usage: tlmkdisc"), std::string::npos);
+}
+
+TEST(TlmkdiscProgram, FilesThatCannotBeMadeAreNamedWithTheSystemsReason) {
+  ASSERT_TRUE(mkdisc_test::fileExists(kProgram)) << "build the tlmkdisc target first";
+  const std::string folder = mkdisc_test::scratchFolder("Unmakeable");
+  mkdisc_test::writeFile(folder + "/in.txt", "00100000001\n251$A猫\n");
+  const std::string missing = folder + "/no-such-folder/";
+  const struct {
+    std::string output;
+    std::string message;
+  } cases[] = {
+      {folder + "/none", folder + "/none/TALVODV.tmp: cannot create the file: No such file or directory"},
+      // The output folder is there; the scratch files' folder (TMPDIR) is not.
+      {folder, missing + ": cannot create an index scratch file: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const std::string command = "TMPDIR='" + missing + "' '" + kProgram + "' --quiet --output '" + c.output + "' '" +
+                                folder + "/in.txt' > '" + folder + "/err.txt' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.output;
+    const std::string message = mkdisc_test::readFile(folder + "/err.txt");
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    std::vector<std::string> left = mkdisc_test::filesIn(folder);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"err.txt", "in.txt"}));
+  }
 }
 
 namespace {

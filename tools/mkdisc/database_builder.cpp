@@ -376,6 +376,7 @@ class IndexWriter {
   }
 
   bool failed() const { return failed_; }
+  const std::string& failure() const { return spool_.failure(); }
 
  private:
   // Year indexes carry postings although their descriptor rows say otherwise: their fixed entries
@@ -505,7 +506,7 @@ class DatabaseBuild {
       }
       for (const IndexEntry& entry : entries)
         if (!sorter_.add(entry, sequence++)) {
-          error_ = "cannot write the sort scratch file";
+          error_ = describeRecord(record) + ": " + sorter_.failure();
           return false;
         }
       ++result_.records;
@@ -516,7 +517,7 @@ class DatabaseBuild {
       return false;
     }
     if (!sorter_.finish()) {
-      error_ = "cannot read back the sort scratch files";
+      error_ = sorter_.failure();
       return false;
     }
     result_.sortRuns = sorter_.runCount();
@@ -540,7 +541,7 @@ class DatabaseBuild {
       if (!finishIndex(writer, index, extended)) return false;
     }
     if (!sorter_.ok()) {
-      error_ = "cannot read back the sort scratch files";
+      error_ = sorter_.failure();
       return false;
     }
     // Readers derive the record layout level from which slots are present; the level's
@@ -566,7 +567,7 @@ class DatabaseBuild {
     header_.inExtension[slot] = extended;
     result_.indexStart[slot] = header_.indexStart[slot];
     if (writer.failed()) {
-      error_ = "cannot read back an index scratch file";
+      error_ = "index of slot " + std::to_string(slot) + ": " + writer.failure();
       return false;
     }
     return true;

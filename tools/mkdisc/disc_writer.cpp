@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/paths.h"
 #include "tools/mkdisc/scratch_file.h"
 
 namespace mkdisc {
@@ -77,15 +78,23 @@ bool OutputFile::close() {
 
 BlockSpool::~BlockSpool() { removeScratchFile(file_, path_); }
 
+void BlockSpool::fail(const std::string& what) {
+  if (ok_) failure_ = what + ": " + (errno != 0 ? std::strerror(errno) : "the file is shorter than written");
+  ok_ = false;
+}
+
 bool BlockSpool::open() {
+  errno = 0;
   file_ = openScratchFile(path_);
-  ok_ = file_ != nullptr;
+  if (file_ == nullptr) fail(platform::tempDirectory() + ": cannot create an index scratch file");
   return ok_;
 }
 
 void BlockSpool::append(const unsigned char* block) {
   if (!file_ || !ok_) return;
-  if (std::fwrite(block, 1, disc::kBlockSize, file_) != static_cast<std::size_t>(disc::kBlockSize)) ok_ = false;
+  errno = 0;
+  if (std::fwrite(block, 1, disc::kBlockSize, file_) != static_cast<std::size_t>(disc::kBlockSize))
+    fail(path_ + ": cannot write the index scratch file");
   ++count_;
 }
 
@@ -94,9 +103,10 @@ DiscPosition BlockSpool::copyTo(OutputFile& out) {
   if (!file_ || !ok_) return first;
   std::rewind(file_);
   unsigned char block[disc::kBlockSize];
+  errno = 0;
   for (std::size_t i = 0; i < count_; ++i) {
     if (std::fread(block, 1, sizeof block, file_) != sizeof block) {
-      ok_ = false;
+      fail(path_ + ": cannot read back the index scratch file");
       break;
     }
     out.write(block, sizeof block);

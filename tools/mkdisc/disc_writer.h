@@ -66,12 +66,17 @@ class BlockSpool {
   // Appends every block to out (which must be block-aligned); returns the first block's position.
   DiscPosition copyTo(OutputFile& out);
   bool ok() const { return ok_; }
+  // What went wrong, with the scratch file and the system's reason ("" while ok).
+  const std::string& failure() const { return failure_; }
 
  private:
+  void fail(const std::string& what);
+
   std::FILE* file_ = nullptr;
   std::string path_;
   std::size_t count_ = 0;
   bool ok_ = true;
+  std::string failure_;
 };
 
 // Writes leaf entries with text keys (leafKind 0, 1, 3 and the standard-number index):

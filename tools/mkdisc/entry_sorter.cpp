@@ -2,8 +2,11 @@
 #include "tools/mkdisc/entry_sorter.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/disc_format.h"
+#include "platform/paths.h"
 #include "tools/mkdisc/scratch_file.h"
 
 namespace mkdisc {
@@ -56,11 +59,17 @@ bool EntrySorter::add(const IndexEntry& entry, std::uint64_t sequence) {
   return ok_;
 }
 
+bool EntrySorter::fail(const std::string& what) {
+  if (ok_) failure_ = what + ": " + (errno != 0 ? std::strerror(errno) : "the file is shorter than written");
+  return ok_ = false;
+}
+
 bool EntrySorter::spill() {
   std::sort(memory_.begin(), memory_.end());
   std::string path;
+  errno = 0;
   std::FILE* run = openScratchFile(path);
-  if (!run) return ok_ = false;
+  if (!run) return fail(platform::tempDirectory() + ": cannot create a sort scratch file");
   runs_.push_back(run);
   runPaths_.push_back(path);
   for (const std::string& bytes : memory_) {
@@ -68,7 +77,7 @@ bool EntrySorter::spill() {
     unsigned char length[4];
     talvo::disc::encodeBigEndian(length, 4, size);
     if (std::fwrite(length, 1, 4, run) != 4 || std::fwrite(bytes.data(), 1, bytes.size(), run) != bytes.size())
-      return ok_ = false;
+      return fail(path + ": cannot write the sort scratch file");
   }
   memory_.clear();
   memory_.shrink_to_fit();
@@ -81,7 +90,9 @@ bool EntrySorter::readRun(std::size_t run, std::string& bytes) {
   if (std::fread(length, 1, 4, runs_[run]) != 4) return false;
   const auto size = static_cast<std::uint32_t>(talvo::disc::decodeBigEndian(length, 4));
   bytes.resize(size);
-  if (size && std::fread(&bytes[0], 1, size, runs_[run]) != size) return ok_ = false;
+  errno = 0;
+  if (size && std::fread(&bytes[0], 1, size, runs_[run]) != size)
+    return fail(runPaths_[run] + ": cannot read back the sort scratch file");
   return true;
 }
 

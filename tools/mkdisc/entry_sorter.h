@@ -28,8 +28,11 @@ class EntrySorter {
 
   std::size_t runCount() const { return runs_.size(); }
   bool ok() const { return ok_; }
+  // What went wrong, with the scratch file and the system's reason ("" while ok).
+  const std::string& failure() const { return failure_; }
 
  private:
+  bool fail(const std::string& what);
   std::string encode(const IndexEntry& entry, std::uint64_t sequence) const;
   void decode(const std::string& bytes, IndexEntry& entry) const;
   bool spill();
@@ -45,6 +48,7 @@ class EntrySorter {
   using Head = std::pair<std::string, std::size_t>;
   std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads_;
   bool ok_ = true;
+  std::string failure_;
 };
 
 }  // namespace mkdisc
