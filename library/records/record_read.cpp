@@ -13,6 +13,7 @@
 #include "engine/list_file_format.h"
 #include "records/convert.h"
 #include "records/list_line.h"
+#include "platform/shared_file.h"
 #include "talvo.h"
 
 namespace talvo {
@@ -124,7 +125,7 @@ std::FILE* crossMemberRecordFile(RecordContext& ctx, bool dvdMember) {
     const int number = db.roles.currentEdition;
     if (number < 1 || number > static_cast<int>(db.table.size())) return nullptr;
     const std::string& dataPath = db.table[static_cast<std::size_t>(number - 1)].location;
-    if (!dataPath.empty()) files.dataFile = std::fopen(dataPath.c_str(), "rb");
+    if (!dataPath.empty()) files.dataFile = platform::openRegularFile(dataPath.c_str());
   }
   return files.dataFile;
 }
