@@ -15,15 +15,13 @@
 #include "app/screens/clipboard.h"
 #include "app/screens/dialog_template.h"
 #include "app/screens/record_dialogs.h"
-#include "shared/cp932.h"
+#include "app/screens/text_menu.h"
 
 namespace app {
 
 namespace {
 
 constexpr unsigned long kHelpContextDetail = 14;
-// Positions of the text a right-click copy takes at most.
-constexpr LONG kSelectionMax = 32768;
 // Ends of the screen: back to the search screen or to the result list.
 constexpr INT_PTR kEndSearch = 1;
 constexpr INT_PTR kEndList = 2;
@@ -31,7 +29,6 @@ constexpr INT_PTR kEndList = 2;
 struct DetailState {
   RECT formatRect = {0, 0, 0, 0};
   HFONT font = nullptr;
-  WNDPROC textProc = nullptr;  // the rich edit text's own procedure (subclassed for its menu)
   bool richText = false;
   bool templateErrorShown = false;
 };
@@ -91,54 +88,6 @@ void showRecord(HWND dialog, int n, bool navigation) {
 
 void showCurrent(HWND dialog) { showRecord(dialog, theApp().cache.currentRecord, false); }
 
-// The selected text of the rich edit text, at most kSelectionMax positions from the start of
-// the selection, cut on a character boundary.
-std::string selectedText(HWND control) {
-  CHARRANGE range = {0, 0};
-  SendMessageA(control, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
-  if (range.cpMax <= range.cpMin) return std::string();
-  if (range.cpMax - range.cpMin >= kSelectionMax) range.cpMax = range.cpMin + kSelectionMax;
-  std::vector<char> buffer(static_cast<std::size_t>(range.cpMax - range.cpMin) * 2 + 2, 0);
-  TEXTRANGEA request = {range, buffer.data()};
-  SendMessageA(control, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&request));
-  return cp932::cutAtBoundary(buffer.data(), static_cast<std::size_t>(kSelectionMax));
-}
-
-void showTextMenu(HWND control, LPARAM where) {
-  HWND dialog = GetParent(control);
-  POINT at = {static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
-  if (where == -1) {  // asked for from the keyboard
-    RECT rect;
-    GetWindowRect(control, &rect);
-    at = {rect.left + 4, rect.top + 4};
-  }
-  std::string text = selectedText(control);
-  HMENU menu = LoadMenuA(theApp().instance, "EDITMENU");
-  if (!menu) return;
-  HMENU popup = GetSubMenu(menu, 0);
-  EnableMenuItem(popup, IDM_EDIT_COPY, MF_BYCOMMAND | (text.empty() ? MF_GRAYED : MF_ENABLED));
-  UINT chosen = static_cast<UINT>(
-      TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, dialog, nullptr));
-  DestroyMenu(menu);
-  if (chosen == IDM_EDIT_COPY && !text.empty()) copyToClipboard(dialog, text, false);
-}
-
-LRESULT CALLBACK RichTextProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
-  DetailState* state = stateOf(GetParent(control));
-  if (message == WM_CONTEXTMENU) {
-    showTextMenu(control, lParam);
-    return 0;
-  }
-  if (message == WM_RBUTTONUP) {  // the rich edit text sends no context menu message of its own
-    POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-    ClientToScreen(control, &at);
-    showTextMenu(control, MAKELPARAM(at.x, at.y));
-    return 0;
-  }
-  WNDPROC own = state ? state->textProc : nullptr;
-  return own ? CallWindowProcA(own, control, message, wParam, lParam) : DefWindowProcA(control, message, wParam, lParam);
-}
-
 void openScreen(HWND dialog, bool richText) {
   DetailState* state = new DetailState();
   state->richText = richText;
@@ -160,8 +109,7 @@ void openScreen(HWND dialog, bool richText) {
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
   if (richText) {
     SendMessageA(control, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(kDisplayBuffer * 2));
-    state->textProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RichTextProc)));
+    attachTextMenu(control);
   }
   if (theApp().addAllowed == 0) enable(dialog, IDC_DETAIL_ADD, false);
   showCurrent(dialog);
@@ -260,9 +208,6 @@ INT_PTR CALLBACK DetailProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       return TRUE;
     case WM_DESTROY:
       if (DetailState* state = stateOf(dialog)) {
-        if (state->textProc) {
-          SetWindowLongPtrA(textControl(dialog), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->textProc));
-        }
         if (state->font) DeleteObject(state->font);
         delete state;
       }

@@ -15,6 +15,7 @@
 #include "app/screens/clipboard.h"
 #include "app/screens/dialog_template.h"
 #include "app/screens/record_dialogs.h"
+#include "app/screens/text_menu.h"
 
 namespace app {
 
@@ -148,6 +149,7 @@ void openScreen(HWND dialog) {
   state->font = CreateFontIndirectA(&font);
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
   SendMessageA(control, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(kDisplayBuffer * 2));
+  attachTextMenu(control);
   for (int i = 0; i < kLocalFieldCount; ++i) {
     SendDlgItemMessageA(dialog, valueBox(i), EM_LIMITTEXT, kLocalValueMax, 0);
     if (hasCodeBox(i)) SendDlgItemMessageA(dialog, codeBox(i), EM_LIMITTEXT, 1, 0);

@@ -1200,6 +1200,27 @@ std::string expectedPosition(int record, int hits) {
   return text;
 }
 
+// The record text's own menu (opened from the keyboard): コピー puts the first three
+// characters, selected beforehand, on the clipboard as shown.
+void checkTextMenuCopies(HWND text, const std::string& expected) {
+  SendMessageA(text, EM_SETSEL, 0, 3);
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  CloseClipboard();
+  PostMessageA(text, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(text), -1);
+  HWND menu = nullptr;
+  check(waitFor([&menu] { return (menu = FindWindowA("#32768", nullptr)) != nullptr && IsWindowVisible(menu); }, 10000),
+        "the text's menu opens");
+  if (menu) {
+    PostMessageA(menu, WM_KEYDOWN, 'C', 0);
+    waitFor([menu] { return !IsWindowVisible(menu); }, 5000);
+  }
+  Sleep(500);
+  std::string selection = clipboardText();
+  log("  selection copied [%s]", selection.c_str());
+  check(selection == expected, "コピー copies the selected text unchanged");
+}
+
 // Presses a navigation button and waits until the position shows record (1-based).
 bool step(HWND detail, int id, int record, int hits) {
   press(detail, id);
@@ -1255,23 +1276,7 @@ int scenarioDetail(int argc, char** argv) {
   check(copied.compare(0, 3, "001") == 0 && copied.find("\r\n251$A") != std::string::npos && crLf,
         "Copy puts the tagged record on the clipboard with CR LF line ends");
 
-  // The text's own menu (from the keyboard): コピー puts the selection on the clipboard as shown.
-  SendMessageA(text, EM_SETSEL, 0, 3);
-  OpenClipboard(nullptr);
-  EmptyClipboard();
-  CloseClipboard();
-  PostMessageA(text, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(text), -1);
-  HWND menu = nullptr;
-  check(waitFor([&menu] { return (menu = FindWindowA("#32768", nullptr)) != nullptr && IsWindowVisible(menu); }, 10000),
-        "the text's menu opens");
-  if (menu) {
-    PostMessageA(menu, WM_KEYDOWN, 'C', 0);
-    waitFor([menu] { return !IsWindowVisible(menu); }, 5000);
-  }
-  Sleep(500);
-  std::string selection = clipboardText();
-  log("  selection copied [%s]", selection.c_str());
-  check(selection == tagged.substr(0, 3), "コピー copies the selected text unchanged");
+  checkTextMenuCopies(text, tagged.substr(0, 3));
 
   bool stepped = true;
   for (int record = 2; record <= hits && stepped; ++record) stepped = step(detail, 87, record, hits);
@@ -1696,6 +1701,7 @@ void localDataOnFirstRow(HWND listScreen) {
   check(windowText(GetDlgItem(screen, 10)) == "913.6/A/1" && windowText(GetDlgItem(screen, 11)) == "0012345",
         "the boxes read the saved fields back");
   screenshot("localdata");
+  checkTextMenuCopies(GetDlgItem(screen, 92), shown.substr(0, 3));
 
   // A bad value on the way out keeps the screen and the saved version.
   setText(screen, 11, std::string("tab\there").c_str());
