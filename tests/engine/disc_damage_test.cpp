@@ -203,9 +203,19 @@ TEST_F(DiscDamage, TheDamageReportNamesTheDatabaseAsDamaged) {
   ASSERT_TRUE(searchtest::writeBytes(disc_->path, damaged));
   talvo::Context ctx;
   ASSERT_TRUE(searchtest::openAsDatabase(ctx, disc_->path));
+  ctx.frame.debugFile = std::tmpfile();
+  ASSERT_NE(ctx.frame.debugFile, nullptr);
   const Answer answer = ask(ctx, kRequests[0]);
   EXPECT_EQ(answer.result, TALVO_SEARCH_FAILED);
   EXPECT_EQ(answer.message, talvo::kDamagedDatabaseMessage);
+  // The debug file names the database and where the damage lies.
+  std::rewind(ctx.frame.debugFile);
+  std::string written;
+  char line[512];
+  while (std::fgets(line, sizeof line, ctx.frame.debugFile) != nullptr) written += line;
+  EXPECT_NE(written.find("damaged database " + disc_->path + ": posting"), std::string::npos) << written;
+  std::fclose(ctx.frame.debugFile);
+  ctx.frame.debugFile = nullptr;
   // The next search on an intact part of the disc answers again.
   EXPECT_EQ(ask(ctx, kRequests[5]).hits, baseline_[5].hits);
   ASSERT_TRUE(searchtest::writeBytes(disc_->path, original_));
