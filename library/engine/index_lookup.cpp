@@ -284,6 +284,7 @@ bool readLookupEntry(EngineContext& ctx, std::FILE* file, int leafKind, DiscPosi
 FixedScanner::FixedScanner(EngineContext& ctx, std::FILE* file, int entrySize, DiscPosition blockPosition)
     : ctx_(ctx), file_(file), entrySize_(entrySize), blockPosition_(blockPosition) {
   ended_ = file == nullptr || blockPosition < 0 || entrySize < 2 || entrySize > kBlockSize;
+  orderBytes_ = static_cast<std::size_t>(std::clamp(entrySize - kCountedEntryTail, 1, 2));
 }
 
 bool FixedScanner::next(const unsigned char*& entry) {
@@ -304,8 +305,9 @@ bool FixedScanner::next(const unsigned char*& entry) {
     }
     const unsigned char* at = block_ + offset_;
     if (at[0] == kLevelEndByte && at[1] == kLevelEndByte) break;
-    // Every fixed-width key is at least two bytes' worth of order: compare those.
-    if (offset_ > 0 && std::memcmp(at - entrySize_, at, 2) > 0) {
+    // Keys ascend. An entry holds at most 7 bytes besides its key, so its first
+    // min(2, size - 7) bytes (at least one) are key bytes: compare those.
+    if (offset_ > 0 && std::memcmp(at - entrySize_, at, orderBytes_) > 0) {
       reportDamage(ctx_, "fixed-width index keys out of order", blockPosition_ + offset_);
       break;
     }

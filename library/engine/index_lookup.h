@@ -112,6 +112,7 @@ class FixedScanner {
   EngineContext& ctx_;
   std::FILE* file_;
   int entrySize_;
+  std::size_t orderBytes_ = 1;  // leading key bytes whose order is checked
   disc::DiscPosition blockPosition_;
   unsigned char block_[disc::kBlockSize];
   int offset_ = 0;
