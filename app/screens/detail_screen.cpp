@@ -4,18 +4,16 @@
 #include <windows.h>
 #include <richedit.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/format/format.h"
-#include "app/logic/line_ends.h"
 #include "app/resources/details_dlg_res.h"
 #include "app/screens/application.h"
 #include "app/screens/clipboard.h"
 #include "app/screens/dialog_template.h"
 #include "app/screens/record_dialogs.h"
-#include "app/screens/text_menu.h"
+#include "app/screens/record_view.h"
 
 namespace app {
 
@@ -27,11 +25,12 @@ constexpr INT_PTR kEndSearch = 1;
 constexpr INT_PTR kEndList = 2;
 
 struct DetailState {
-  RECT formatRect = {0, 0, 0, 0};
-  HFONT font = nullptr;
+  RecordView view;
   bool richText = false;
-  bool templateErrorShown = false;
 };
+
+constexpr RecordViewIds kViewIds = {IDC_DETAIL_POSITION, IDC_DETAIL_UP,       IDC_DETAIL_DOWN, IDC_DETAIL_TOP,
+                                    IDC_DETAIL_BOTTOM,   IDC_DETAIL_PREVIOUS, IDC_DETAIL_NEXT};
 
 DetailState* stateOf(HWND dialog) { return reinterpret_cast<DetailState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
@@ -39,51 +38,9 @@ HWND textControl(HWND dialog) { return GetDlgItem(dialog, IDC_DETAIL_TEXT); }
 
 void enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
 
-// The arrow that can still move becomes the default button and takes the focus.
-void makeDefault(HWND dialog, int defaultId, int otherId) {
-  SendDlgItemMessageA(dialog, otherId, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-  SendMessageA(dialog, DM_SETDEFID, static_cast<WPARAM>(defaultId), 0);
-  SendDlgItemMessageA(dialog, defaultId, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-  SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, defaultId)), TRUE);
-}
-
 // Shows record n (clamped to the result); navigation tells a step from the first display.
 void showRecord(HWND dialog, int n, bool navigation) {
-  Application& app = theApp();
-  DetailState* state = stateOf(dialog);
-  int hits = app.cache.hitCount();
-  if (n >= hits) n = hits - 1;
-  if (n < 0) n = 0;
-  char position[32];
-  std::snprintf(position, sizeof position, "%5d/%5d", n + 1, hits);
-  SetDlgItemTextA(dialog, IDC_DETAIL_POSITION, position);
-
-  app.format.displayFormat = app.detailFormat;
-  std::string text;
-  if (FMT_render(app.format, kDetailDisplay, n, text, 0) < 0) {
-    text.clear();
-    if (state && !state->templateErrorShown && !app.format.lastError().empty()) {
-      state->templateErrorShown = true;  // once per opening, not at every step
-      MessageBoxA(dialog, app.format.lastError().c_str(), kAppCaption, MB_OK | MB_ICONWARNING);
-    }
-    // Without its template the TAG view still shows the record, in lines of any length.
-    std::vector<char> record(kRecordBuffer);
-    if (app.detailFormat == 1 && app.cache.recordOfHit(n, record.data(), record.size(), nullptr, dialog)) {
-      FMT_tagForm(0, record.data(), text);
-    }
-  }
-  HWND control = textControl(dialog);
-  if (state) SendMessageA(control, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&state->formatRect));
-  SetWindowTextA(control, withCrLf(text).c_str());
-
-  bool back = n > 0, forward = n < hits - 1;
-  for (int id : {IDC_DETAIL_UP, IDC_DETAIL_TOP, IDC_DETAIL_PREVIOUS}) enable(dialog, id, back);
-  for (int id : {IDC_DETAIL_DOWN, IDC_DETAIL_BOTTOM, IDC_DETAIL_NEXT}) enable(dialog, id, forward);
-  if (navigation && hits > 1 && (!back || !forward)) {
-    if (!back) makeDefault(dialog, IDC_DETAIL_DOWN, IDC_DETAIL_UP);
-    if (!forward) makeDefault(dialog, IDC_DETAIL_UP, IDC_DETAIL_DOWN);
-  }
-  app.cache.currentRecord = n;
+  if (DetailState* state = stateOf(dialog)) showRecordView(dialog, textControl(dialog), state->view, kViewIds, n, navigation);
 }
 
 void showCurrent(HWND dialog) { showRecord(dialog, theApp().cache.currentRecord, false); }
@@ -93,24 +50,7 @@ void openScreen(HWND dialog, bool richText) {
   state->richText = richText;
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
   placeMainScreen(dialog);
-  HWND control = textControl(dialog);
-  SetWindowTextA(control, "");
-  GetClientRect(control, &state->formatRect);
-  state->formatRect.left += 2;
-  state->formatRect.top += 2;
-  state->formatRect.right -= 4;
-  state->formatRect.bottom -= 4;
-  LOGFONTA font = {};
-  font.lfHeight = -13;
-  font.lfCharSet = SHIFTJIS_CHARSET;
-  font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-  lstrcpyA(font.lfFaceName, "ＭＳ ゴシック");
-  state->font = CreateFontIndirectA(&font);
-  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
-  if (richText) {
-    SendMessageA(control, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(kDisplayBuffer * 2));
-    attachTextMenu(control);
-  }
+  state->view.attach(textControl(dialog), richText);
   if (theApp().addAllowed == 0) enable(dialog, IDC_DETAIL_ADD, false);
   showCurrent(dialog);
 }
@@ -208,7 +148,7 @@ INT_PTR CALLBACK DetailProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       return TRUE;
     case WM_DESTROY:
       if (DetailState* state = stateOf(dialog)) {
-        if (state->font) DeleteObject(state->font);
+        state->view.release();
         delete state;
       }
       SetWindowLongPtrA(dialog, DWLP_USER, 0);

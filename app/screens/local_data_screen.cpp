@@ -3,19 +3,17 @@
 #include <windows.h>
 #include <richedit.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/format/format.h"
-#include "app/logic/line_ends.h"
 #include "app/logic/local_fields.h"
 #include "app/resources/detailsa_dlg_res.h"
 #include "app/screens/application.h"
 #include "app/screens/clipboard.h"
 #include "app/screens/dialog_template.h"
 #include "app/screens/record_dialogs.h"
-#include "app/screens/text_menu.h"
+#include "app/screens/record_view.h"
 
 namespace app {
 
@@ -26,19 +24,19 @@ constexpr unsigned long kHelpContextLocal = 24;
 constexpr int kValueReadMax = 1024;
 
 struct LocalState {
-  RECT formatRect = {0, 0, 0, 0};
-  HFONT font = nullptr;
+  RecordView view;
   bool changed = false;
   bool filling = false;  // the program is filling the boxes: no user edit
 };
 
 LocalState* stateOf(HWND dialog) { return reinterpret_cast<LocalState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
+constexpr RecordViewIds kViewIds = {IDC_LOCAL_POSITION, IDC_LOCAL_UP,       IDC_LOCAL_DOWN, IDC_LOCAL_TOP,
+                                    IDC_LOCAL_BOTTOM,   IDC_LOCAL_PREVIOUS, IDC_LOCAL_NEXT};
+
 int valueBox(int i) { return IDC_LOCAL_VALUE_FIRST + i; }
 int codeBox(int i) { return IDC_LOCAL_CODE_FIRST + i; }
 bool hasCodeBox(int i) { return i >= 2; }
-
-void enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
 
 void fillBoxes(HWND dialog, const LocalFields& fields) {
   LocalState* state = stateOf(dialog);
@@ -70,41 +68,12 @@ void fillLocalFields(HWND dialog, int n) {
   fillBoxes(dialog, fields);
 }
 
-void makeDefault(HWND dialog, int defaultId, int otherId) {
-  SendDlgItemMessageA(dialog, otherId, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-  SendMessageA(dialog, DM_SETDEFID, static_cast<WPARAM>(defaultId), 0);
-  SendDlgItemMessageA(dialog, defaultId, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-  SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, defaultId)), TRUE);
-}
-
 // Shows record n (clamped to the result) with its local fields; navigation tells a step from
 // the first display.
 void showRecord(HWND dialog, int n, bool navigation) {
-  Application& app = theApp();
   LocalState* state = stateOf(dialog);
-  int hits = app.cache.hitCount();
-  if (n >= hits) n = hits - 1;
-  if (n < 0) n = 0;
-  char position[32];
-  std::snprintf(position, sizeof position, "%5d/%5d", n + 1, hits);
-  SetDlgItemTextA(dialog, IDC_LOCAL_POSITION, position);
-
-  app.format.displayFormat = app.detailFormat;
-  std::string text;
-  if (FMT_render(app.format, kDetailDisplay, n, text, 0) < 0) text.clear();
-  HWND control = GetDlgItem(dialog, IDC_LOCAL_TEXT);
-  SendMessageA(control, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&state->formatRect));
-  SetWindowTextA(control, withCrLf(text).c_str());
+  n = showRecordView(dialog, GetDlgItem(dialog, IDC_LOCAL_TEXT), state->view, kViewIds, n, navigation);
   fillLocalFields(dialog, n);
-
-  bool back = n > 0, forward = n < hits - 1;
-  for (int id : {IDC_LOCAL_UP, IDC_LOCAL_TOP, IDC_LOCAL_PREVIOUS}) enable(dialog, id, back);
-  for (int id : {IDC_LOCAL_DOWN, IDC_LOCAL_BOTTOM, IDC_LOCAL_NEXT}) enable(dialog, id, forward);
-  if (navigation && hits > 1 && (!back || !forward)) {
-    if (!back) makeDefault(dialog, IDC_LOCAL_DOWN, IDC_LOCAL_UP);
-    if (!forward) makeDefault(dialog, IDC_LOCAL_UP, IDC_LOCAL_DOWN);
-  }
-  app.cache.currentRecord = n;
 }
 
 void showCurrent(HWND dialog) { showRecord(dialog, theApp().cache.currentRecord, false); }
@@ -134,22 +103,7 @@ void openScreen(HWND dialog) {
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
   const ScreenRect& area = theApp().screenRect;
   if (area.isSet()) SetWindowPos(dialog, nullptr, area.left, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  HWND control = GetDlgItem(dialog, IDC_LOCAL_TEXT);
-  SetWindowTextA(control, "");
-  GetClientRect(control, &state->formatRect);
-  state->formatRect.left += 2;
-  state->formatRect.top += 2;
-  state->formatRect.right -= 4;
-  state->formatRect.bottom -= 4;
-  LOGFONTA font = {};
-  font.lfHeight = -13;
-  font.lfCharSet = SHIFTJIS_CHARSET;
-  font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
-  lstrcpyA(font.lfFaceName, "ＭＳ ゴシック");
-  state->font = CreateFontIndirectA(&font);
-  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
-  SendMessageA(control, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(kDisplayBuffer * 2));
-  attachTextMenu(control);
+  state->view.attach(GetDlgItem(dialog, IDC_LOCAL_TEXT), true);
   for (int i = 0; i < kLocalFieldCount; ++i) {
     SendDlgItemMessageA(dialog, valueBox(i), EM_LIMITTEXT, kLocalValueMax, 0);
     if (hasCodeBox(i)) SendDlgItemMessageA(dialog, codeBox(i), EM_LIMITTEXT, 1, 0);
@@ -258,7 +212,7 @@ INT_PTR CALLBACK LocalDataProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
       return TRUE;
     case WM_DESTROY:
       if (LocalState* state = stateOf(dialog)) {
-        if (state->font) DeleteObject(state->font);
+        state->view.release();
         delete state;
       }
       SetWindowLongPtrA(dialog, DWLP_USER, 0);
