@@ -1,4 +1,4 @@
-// Field specification items: whole fields and subfield values of the record, joined by the
+// Field selector items: whole fields and subfield values of the record, joined by the
 // item's separator, with its deletions and replacements.
 #include "app/format/render_items.h"
 #include "shared/cp932.h"
@@ -8,46 +8,46 @@ namespace app {
 namespace {
 
 constexpr int kMaxOccurrences = 100;
-constexpr std::size_t kMaxSpecification = 10;
+constexpr std::size_t kMaxSelector = 10;
 
-struct Specification {
+struct FieldSelector {
   int tag = -1;
   enum Kind { WholeField, WithMarks, WithoutMarks, Subfield } kind = WholeField;
   char code = 0;
 };
 
-bool parseSpecification(std::string_view text, Specification& specification) {
-  if (text.size() < 3 || text.size() > kMaxSpecification) return false;
+bool parseSelector(std::string_view text, FieldSelector& selector) {
+  if (text.size() < 3 || text.size() > kMaxSelector) return false;
   for (int i = 0; i < 3; ++i)
     if (text[static_cast<std::size_t>(i)] < '0' || text[static_cast<std::size_t>(i)] > '9') return false;
-  specification.tag = (text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0');
+  selector.tag = (text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0');
   std::string_view rest = text.substr(3);
   if (rest.empty())
-    specification.kind = Specification::WholeField;
+    selector.kind = FieldSelector::WholeField;
   else if (rest == "T")
-    specification.kind = Specification::WithMarks;
+    selector.kind = FieldSelector::WithMarks;
   else if (rest == "TD")
-    specification.kind = Specification::WithoutMarks;
+    selector.kind = FieldSelector::WithoutMarks;
   else {
-    specification.kind = Specification::Subfield;
-    specification.code = rest[0];
+    selector.kind = FieldSelector::Subfield;
+    selector.code = rest[0];
   }
   return true;
 }
 
 // One field line's content as text: subfield marks become two spaces (none before the
 // first), " $X " with marks, or nothing.
-std::string wholeFieldText(std::string_view content, Specification::Kind kind) {
+std::string wholeFieldText(std::string_view content, FieldSelector::Kind kind) {
   std::string out;
   bool first = true;
   for (std::size_t at = 0; at < content.size();) {
     std::size_t size = cp932::isLeadByte(static_cast<unsigned char>(content[at])) && at + 1 < content.size() ? 2 : 1;
     if (size == 1 && content[at] == '$' && at + 1 < content.size()) {
-      if (kind == Specification::WithMarks) {
+      if (kind == FieldSelector::WithMarks) {
         out.append(" $");
         out.push_back(content[at + 1]);
         out.push_back(' ');
-      } else if (kind == Specification::WholeField && !first) {
+      } else if (kind == FieldSelector::WholeField && !first) {
         out.append("  ");
       }
       first = false;
@@ -92,29 +92,29 @@ std::string FMT_fieldItem(const ItemContext& context, std::string_view name, int
     std::size_t slash = name.find('/', at);
     std::string_view part = name.substr(at, slash == std::string_view::npos ? std::string_view::npos : slash - at);
     at = slash == std::string_view::npos ? name.size() + 1 : slash + 1;
-    Specification specification;
-    if (!parseSpecification(part, specification)) continue;
+    FieldSelector selector;
+    if (!parseSelector(part, selector)) continue;
     const RecordView& record = context.record;
-    if (specification.kind != Specification::Subfield) {
+    if (selector.kind != FieldSelector::Subfield) {
       int first = -1;
-      int count = record.fieldLines(specification.tag, first);
+      int count = record.fieldLines(selector.tag, first);
       if (repetition == 0 && count > 1) count = 1;
       for (int i = 0; i < count && room; ++i) {
         std::string_view content = record.lines()[static_cast<std::size_t>(first + i)].content;
-        room = appendValue(out, extracted(context, options, wholeFieldText(content, specification.kind)), separator, width);
+        room = appendValue(out, extracted(context, options, wholeFieldText(content, selector.kind)), separator, width);
       }
       continue;
     }
-    int lastTag = specification.tag;
-    if (repetition == 2 && tagRowMode(context.fields, specification.tag) == kGroupA) lastTag = specification.tag + 9;
-    for (int tag = specification.tag; tag <= lastTag && tag < 1000 && room; ++tag) {
+    int lastTag = selector.tag;
+    if (repetition == 2 && tagRowMode(context.fields, selector.tag) == kGroupA) lastTag = selector.tag + 9;
+    for (int tag = selector.tag; tag <= lastTag && tag < 1000 && room; ++tag) {
       std::vector<Subfield> subfields = record.subfields(tag);
       if (subfields.empty()) continue;
-      int mode = subfieldMode(context.fields, tag, specification.code);
+      int mode = subfieldMode(context.fields, tag, selector.code);
       int occurrences = repetition > 0 ? kMaxOccurrences : 1;
       std::string value;
       for (int k = 0; k < occurrences && room; ++k) {
-        if (!FMT_subfield(subfields, specification.code, k, mode, value)) {
+        if (!FMT_subfield(subfields, selector.code, k, mode, value)) {
           // Groups may lack the code while later groups have it.
           if (mode == kGroupA || mode == kGroupVolume) continue;
           break;

@@ -1,4 +1,4 @@
-// The items of a template and what they produce from a record: field specifications, ISBD
+// The items of a template and what they produce from a record: field selectors, ISBD
 // areas, standard numbers, tracings, numbers and dates, and the framing of an item.
 #pragma once
 
@@ -43,7 +43,7 @@ std::size_t FMT_evalItem(const ItemContext& context, std::string_view item, std:
 // number of line feeds written.
 int FMT_renderTemplate(const ItemContext& context, const std::string& tpl, std::string& output, int width, int mode);
 
-// FMT_fieldItem: the values of a field specification name ("251A", "350A/351A", "251T", ...).
+// FMT_fieldItem: the values of a field selector name ("251A", "350A/351A", "251T", ...).
 // width 0 = no limit; repetition 0, 1 (R) or 2 (RR).
 std::string FMT_fieldItem(const ItemContext& context, std::string_view name, int width, int repetition,
                           const ItemOptions& options);

@@ -1,4 +1,4 @@
-// Rendering items: field specifications and their options, subfield modes, ISBD areas,
+// Rendering items: field selectors and their options, subfield modes, ISBD areas,
 // standard numbers, JP/NPL, tracings in both layouts, numbers and dates, framing and macros.
 #include <gtest/gtest.h>
 
@@ -55,12 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"StdcodeLabelsEveryKind", "[,ISBN]", "011$A0387-3455\n071$ACOCF-123\n918$A12$D34$E56\n",
                  "ISSN 0387-3455\n発売番号 COCF-123\nUTM区画番号 12\n各国国内海図番号 34\n国際海図番号 56\n"},
         ItemCase{"StdcodePriceAlone", "[,STDCODE]", "360$C2000円\n", "2000円\n"},
-        // Field specifications: repetition, separators, several specifications, whole fields.
+        // Field selectors: repetition, separators, several selectors, whole fields.
         ItemCase{"RepeatedSubfieldJoined", "[,245A,,,,,区切( / ),1]", "245$A一$A二\n245$A三\n", "一 / 二 / 三"},
         ItemCase{"WithoutRepetitionTheFirstValue", "[,245A,,,,,区切( / )]", "245$A一$A二\n", "一"},
         ItemCase{"SeparatorLineBreak", "[,350A,,,,,区切(改行),1]", "350$A注記一\n350$A注記二\n", "注記一\n注記二"},
-        ItemCase{"SeveralSpecifications", "[,251A/270B]", kTwoTitles, "源氏物語"},
-        ItemCase{"SeveralSpecificationsBothPresent", "[,251A/270B]", "251$A題\n270$B版元\n", "題  版元"},
+        ItemCase{"SeveralSelectors", "[,251A/270B]", kTwoTitles, "源氏物語"},
+        ItemCase{"SeveralSelectorsBothPresent", "[,251A/270B]", "251$A題\n270$B版元\n", "題  版元"},
         ItemCase{"WholeField", "[,270]", kTwoPlaces, "東京  筑摩書房  1957.12  京都  臨川書店"},
         ItemCase{"WholeFieldWithMarks", "[,270T]", "270$A東京$B筑摩書房\n", " $A 東京 $B 筑摩書房"},
         ItemCase{"WholeFieldWithoutMarks", "[,270TD]", "270$A東京$B筑摩書房\n", "東京筑摩書房"},
