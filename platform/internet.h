@@ -38,7 +38,15 @@ struct RequestOptions {
 // step, answers slowly or answers garbage). Every function may be called on any thread, but
 // one handle is used by one thread at a time, except closeRequest, which may be called while
 // send is pending on another thread: the pending send then fails, and the handle is released
-// once that send has returned; the caller must not use or close the handle again.
+// once that send has returned; the caller must not use or close the handle again. A caller
+// that closes from another thread must know that send has been entered (or has returned):
+// a request closed before send is called is released at once.
+//
+// Certificates are checked by the system's own rules. On POSIX the environment variable
+// TALVO_CA_FILE may name a PEM file of further trusted authorities (a private authority, or a
+// test's); the system's proxy settings there are libcurl's proxy variables (http_proxy,
+// https_proxy, no_proxy). A NamedProxy bypass list is read as on Windows: entries separated
+// by ";", "," or blanks, "*" wildcards, "<local>" for host names without a dot.
 struct Api {
   Session* (*openSession)(const SessionOptions& options);
   Connection* (*connect)(Session* session, const std::string& host, int port);

@@ -8,7 +8,7 @@ build_jobs() { local n; n="$(nproc 2>/dev/null || echo 2)"; echo "$(( n > 8 ? 8 
 TALVO_PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsodium-dev
   g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32 xvfb xauth x11-utils xdotool imagemagick
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-wine clang libclang-rt-14-dev locales python3
-  libmecab-dev mecab-ipadic-utf8
+  libmecab-dev mecab-ipadic-utf8 libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   cups printer-driver-cups-pdf poppler-utils libcups2:i386 nsis fp-utils
   yaz libmarc-record-perl libxml2-utils)
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/drives.h"
+#include "platform/internet.h"
 #include "shared/field_table.h"
 #include "talvo_export.h"
 
@@ -66,7 +67,7 @@ struct FrameState {
 
   // Web client: enabled when the internet library is loaded and the flag table allocated.
   bool webRequested = false;          // [iNet] Mode or Max non-zero at load
-  void* internetLibrary = nullptr;    // null = no web access
+  const platform::internet::Api* internet = nullptr;  // the internet library; null = no web access
   std::vector<uint32_t> webHitFlags;  // kWebHitFlagEntries after enabling
   WebLogin webLogin;
 
@@ -86,7 +87,7 @@ struct FrameState {
   void* statusWindow = nullptr;
   bool informationBoxOpen = false;
 
-  bool webEnabled() const { return internetLibrary != nullptr && !webHitFlags.empty(); }
+  bool webEnabled() const { return internet != nullptr && !webHitFlags.empty(); }
 };
 
 }  // namespace talvo

@@ -10,19 +10,13 @@
 #include "frame/status_window.h"
 #include "platform/drives.h"
 #include "platform/dynamic_library.h"
+#include "platform/internet.h"
 #include "platform/message_box.h"
 #include "talvo.h"
 
 namespace talvo {
 
 namespace {
-
-// The functions the web client needs from the internet library; one missing means no web.
-const char* const kInternetFunctions[] = {
-    "InternetOpenA",       "InternetOpenUrlA",           "InternetConnectA",          "HttpOpenRequestA",
-    "HttpSendRequestA",    "HttpQueryInfoA",             "InternetReadFile",          "InternetQueryDataAvailable",
-    "InternetSetStatusCallback", "InternetCloseHandle", "InternetQueryOptionA",      "InternetSetOptionA",
-};
 
 const char* const kNetworkLibraryName = "tlnet.dll";
 
@@ -165,22 +159,16 @@ void stopOperatingMode(Context& context) {
 void enableWebClient(Context& context) {
   FrameState& frame = context.frame;
   frame.webRequested = context.config.webModeAtLoad != 0 || context.config.webMaxAtLoad != 0;
-  if (!frame.webRequested || frame.internetLibrary) return;
-  void* library = platform::loadLibrary("wininet.dll");
-  if (!library) return;
-  for (const char* name : kInternetFunctions) {
-    if (!platform::findSymbol(library, name)) {
-      platform::freeLibrary(library);
-      return;
-    }
-  }
+  if (!frame.webRequested || frame.internet) return;
+  const platform::internet::Api* internet = platform::internet::loadInternetLibrary();
+  if (!internet) return;
   try {
     frame.webHitFlags.assign(kWebHitFlagEntries, 0);
   } catch (...) {
-    platform::freeLibrary(library);
+    platform::internet::unloadInternetLibrary(internet);
     return;
   }
-  frame.internetLibrary = library;
+  frame.internet = internet;
 }
 
 void disableWebClient(Context& context) {
@@ -188,8 +176,8 @@ void disableWebClient(Context& context) {
   frame.webClientPending = false;
   frame.webHitFlags.clear();
   frame.webHitFlags.shrink_to_fit();
-  platform::freeLibrary(frame.internetLibrary);
-  frame.internetLibrary = nullptr;
+  platform::internet::unloadInternetLibrary(frame.internet);
+  frame.internet = nullptr;
 }
 
 const platform::DriveMap& instanceDrives(const Context& context) {

@@ -122,9 +122,9 @@ TEST_F(Lifecycle, WebClientIsRequestedByModeOrMax) {
     directory_.writeIni(std::string("[iNet]\n") + c.keys + "\n");
     ASSERT_TRUE(talvo::processAttach(fresh, nullptr, directory_.path()));
     EXPECT_EQ(fresh.frame.webRequested, c.requested);
-    EXPECT_EQ(fresh.frame.webEnabled(), fresh.frame.internetLibrary != nullptr);
+    EXPECT_EQ(fresh.frame.webEnabled(), fresh.frame.internet != nullptr);
     talvo::processDetach(fresh, [] { return 0; });
-    EXPECT_EQ(fresh.frame.internetLibrary, nullptr);
+    EXPECT_EQ(fresh.frame.internet, nullptr);
   }
 }
 
@@ -136,7 +136,7 @@ TEST_F(Lifecycle, OtherLibrariesAreLoadedOnFirstUseNotDuringTheAttach) {
   EXPECT_TRUE(context_.frame.networkLibraryPending);
   EXPECT_TRUE(context_.frame.webClientPending);
   EXPECT_EQ(context_.frame.networkLibrary, nullptr);
-  EXPECT_EQ(context_.frame.internetLibrary, nullptr);
+  EXPECT_EQ(context_.frame.internet, nullptr);
   char list[TALVO_DATABASE_LIST_MAX] = {};
   talvo::Library(context_).open(list);
   EXPECT_FALSE(context_.frame.networkLibraryPending);
