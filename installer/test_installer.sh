@@ -1,8 +1,8 @@
 #!/bin/bash
-# Installer test under Wine, in a fresh prefix: a silent install with the sample data paths puts
-# every file, the Start menu entries and the uninstall entry in place; the installed program
-# opens its help and searches the sample; an install over it keeps talvodll.ini; the uninstaller
-# removes what was installed and keeps talvodll.ini unless asked.
+# Installer test under Wine, in a fresh prefix and on a display of its own: a silent install with
+# the sample data paths puts every file, the Start menu entries and the uninstall entry in place;
+# the installed program opens its help and searches the sample; an install over it keeps
+# talvodll.ini; the uninstaller removes what was installed and keeps talvodll.ini unless asked.
 # Usage: test_installer.sh BUILD_DIR SOURCE_DIR [SEARCH_ITEMS HITS] (by default the title search
 # of the session screen test and its hits in the sample DVD database)
 set -u
@@ -11,16 +11,13 @@ work="$build/installer-test"
 shots="$build/e2e/screenshots"
 installer="$build/bin/talvo-setup.exe"
 sample="${TALVO_SAMPLE_DIR:-$source/build/native/sample}"
-run="$source/cmake/wine-run.sh"
 source "$source/scripts/common.sh"
+source "$source/tests/e2e/wine_session.sh"
 
 rm -rf "$work"
 mkdir -p "$work/requests" "$work/driver" "$shots"
-export TALVO_WINEPREFIX="$work/prefix"
 # No desktop entries on the host for the Start menu shortcuts.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-wine_wait() { WINEPREFIX="$TALVO_WINEPREFIX" wineserver -w; }
-to_windows() { printf 'Z:%s' "${1//\//\\}"; }
 failures=0
 check() {
   if eval "$1"; then echo "PASS $2"; else echo "FAIL $2"; failures=$((failures + 1)); fi
@@ -33,10 +30,8 @@ current="$(find "$sample" -maxdepth 3 -type f -name 'TALVOCR*' ! -name '*.*' 2>/
 [ -f "$installer" ] || { echo "FAIL no installer at $installer"; exit 1; }
 [ -n "$dvd" ] || { echo "FAIL no sample databases in $sample"; exit 1; }
 
-start_xvfb
-trap 'WINEPREFIX="$TALVO_WINEPREFIX" wineserver -k 2>/dev/null; stop_xvfb' EXIT
-"$run" wineboot >/dev/null 2>&1
-wine_wait
+trap wine_session_stop EXIT
+wine_session_start "$build/e2e/wine-template" "$work/prefix" || { echo "FAIL no Wine prefix"; exit 1; }
 folder="$TALVO_WINEPREFIX/drive_c/Program Files/TALVO"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TALVO for Windows'
 installed_files=(talvo.dll tlwin32.exe cfgtool.exe tlsearch.exe TALVODVD.chm TALVOCD.chm ITAIS.TXT ndlgai.txt
@@ -66,26 +61,10 @@ check '[ -n "$(ini_value List)" ] && [ -n "$(ini_value ListDVD)" ]' "talvodll.in
 echo "== the installed program: help and a search"
 cp "$build/e2e/tlwin32_driver.exe" "$work/driver/"
 log="$work/driver.log"
-rm -f "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini"
 (cd "$folder" && WINEDEBUG=trace+htmlhelp "$run" explorer /desktop=talvo,1024x768 \
   "$(to_windows "$work/driver/tlwin32_driver.exe")" "$(to_windows "$log")" "$(to_windows "$work/requests")" \
   installed "$search" "$hits" > "$work/wine.log" 2>&1) &
-wine_pid=$!
-deadline=$((SECONDS + 240))
-while [ $SECONDS -lt $deadline ]; do
-  for request in "$work"/requests/request-*; do
-    [ -e "$request" ] || continue
-    name="${request##*/request-}"
-    import -window root "$shots/installed-$name.png" 2>/dev/null
-    touch "$work/requests/done-$name"
-    rm -f "$request"
-  done
-  grep -q '^RESULT ' "$log" 2>/dev/null && break
-  sleep 0.2
-done
-for _ in $(seq 50); do kill -0 "$wine_pid" 2>/dev/null || break; sleep 0.2; done
-WINEPREFIX="$TALVO_WINEPREFIX" wineserver -k 2>/dev/null
-wait "$wine_pid" 2>/dev/null
+serve_screenshots "$log" "$work/requests" "$shots/installed" $! 240
 if [ -f "$log" ]; then iconv -f CP932 -t UTF-8 -c "$log"; else echo "FAIL the driver wrote no log"; fi
 check 'grep -q "^RESULT PASS" "$log" 2>/dev/null' "the installed program's checks pass"
 # The viewer's own trace names the page it was asked to show.

@@ -4,6 +4,10 @@ step() { printf '\n== %s\n' "$*"; }
 
 build_jobs() { local n; n="$(nproc 2>/dev/null || echo 2)"; echo "$(( n > 8 ? 8 : n ))"; }
 
+# How many Windows tests run side by side under Wine (each screen test has its own prefix,
+# wineserver and display): at most 6, so a machine with other work keeps their timings.
+wine_test_jobs() { local n; n="$(nproc 2>/dev/null || echo 2)"; echo "${TALVO_WINE_JOBS:-$(( n > 6 ? 6 : n ))}"; }
+
 # Debian packages the build and the tests need; installed only when missing.
 TALVO_PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsodium-dev
   g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32 xvfb xauth x11-utils xdotool imagemagick
@@ -71,8 +75,11 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# start_xvfb [private]: makes DISPLAY a working display, starting Xvfb unless one is set and
+# answers; "private" always starts one of the caller's own (a screen test takes screenshots of
+# the whole screen, so tests that run side by side each need their own).
 start_xvfb() {
-  if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+  if [ "${1:-}" = private ] || [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
     # Xvfb picks a free display itself and writes its number once it accepts connections, so
     # several test runs on one machine never share (or fight over) a screen.
     local number_file number=""
@@ -85,7 +92,11 @@ start_xvfb() {
       sleep 0.1
     done
     rm -f "$number_file"
-    export DISPLAY=":${number:-0}"
+    if [ -z "$number" ]; then
+      [ "${1:-}" = private ] && { echo "Xvfb did not start" >&2; return 1; }
+      number=0
+    fi
+    export DISPLAY=":$number"
   fi
 }
 

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs one screen test: lays out a folder with tlwin32.exe, the library and its settings, starts
-# the driver inside a Wine virtual desktop under Xvfb, takes the screenshots it asks for and
-# reports its checks. Usage: run_e2e.sh SCENARIO BUILD_DIR SOURCE_DIR [ARGS...]
+# the driver inside a Wine virtual desktop in a prefix and on an Xvfb display of the test's own,
+# takes the screenshots it asks for and reports its checks.
+# Usage: run_e2e.sh SCENARIO BUILD_DIR SOURCE_DIR [ARGS...]
 set -u
 scenario="$1" build="$2" source="$3"
 shift 3
@@ -10,9 +11,8 @@ work="$build/e2e/run-$scenario"
 shots="$build/e2e/screenshots"
 rm -rf "$work"
 mkdir -p "$work/requests" "$shots"
-export TALVO_WINEPREFIX="$build/e2e/wineprefix"
-run="$source/cmake/wine-run.sh"
 source "$source/scripts/common.sh"
+source "$source/tests/e2e/wine_session.sh"
 
 cp "$build/bin/tlwin32.exe" "$build/e2e/tlwin32_driver.exe" "$work/"
 # The tables the library and the application read from their own directory.
@@ -32,7 +32,7 @@ case "$scenario" in
   no-database)
     cp "$build/bin/talvo.dll" "$work/"
     printf '[Env]\r\nStdTALVO=0\r\n[CD-ROM]\r\nTLDVDPath=NO\r\nTLCDPath=NO\r\nPKCDPath=NO\r\n' > "$work/talvodll.ini" ;;
-  session|overflow|bench|help|download|print|lookups|worklist|detail|missing-template)
+  *)
     cp "$build/bin/talvo.dll" "$work/"
     sample="${TALVO_SAMPLE_DIR:-$build/sample}"
     "$source/tests/e2e/write_library_ini.sh" "$sample" "$work/talvodll.ini" || { echo "no sample databases in $sample"; exit 1; } ;;
@@ -49,25 +49,22 @@ fi
 # Printing goes to a PDF printer of a CUPS server of the test's own.
 if [ "$scenario" = print ]; then
   source "$source/tests/e2e/pdf_printer.sh"
-  if ! start_pdf_printer "$build/e2e/cups"; then
+  if ! start_pdf_printer "$work/cups"; then
     echo "SKIPPED: no CUPS PDF printer for the print test: $TALVO_CUPS_REASON"
     exit 77
   fi
 fi
-start_xvfb
-trap 'stop_xvfb; [ "$scenario" = print ] && stop_pdf_printer' EXIT
-# First start of the prefix creates it; the application's own settings start empty.
-"$run" wineboot >/dev/null 2>&1
-WINEPREFIX="$TALVO_WINEPREFIX" wineserver -w
-rm -f "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini"
-# The session starts from a saved screen position of 10,20.
-# The overflow test keeps at most 1000 hits.
+trap 'wine_session_stop; [ "$scenario" = print ] && stop_pdf_printer' EXIT
+wine_session_start "$build/e2e/wine-template" "$work/prefix" || exit 1
+# The application's own settings (empty in a fresh prefix): the session starts from a saved
+# screen position of 10,20; the overflow test keeps at most 1000 hits.
+settings="$TALVO_WINEPREFIX/drive_c/windows/talvo.ini"
 case "$scenario" in
-  session) printf '[Disp]\r\nLocate=10,20\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
-  missing-template) printf '[Disp]\r\nDetail2=1\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
-  overflow) printf '[Env]\r\nMaxRec=1000\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
-  bench) printf '[Env]\r\nMaxRec=32000\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
-  worklist) printf '[Disp]\r\nListSort=1,11,13,7,12\r\n' > "$TALVO_WINEPREFIX/drive_c/windows/talvo.ini" ;;
+  session) printf '[Disp]\r\nLocate=10,20\r\n' > "$settings" ;;
+  missing-template) printf '[Disp]\r\nDetail2=1\r\n' > "$settings" ;;
+  overflow) printf '[Env]\r\nMaxRec=1000\r\n' > "$settings" ;;
+  bench) printf '[Env]\r\nMaxRec=32000\r\n' > "$settings" ;;
+  worklist) printf '[Disp]\r\nListSort=1,11,13,7,12\r\n' > "$settings" ;;
 esac
 # The list test and benchmark: the lines also carry the author, the date and the publisher as
 # fields 11-14 (for narrowing and sorting); for the test,
@@ -80,33 +77,15 @@ if [ "$scenario" = worklist ]; then
   author="${1#11=}"
   (cd "$work" && "$run" tlsearch.exe --author "$author" --count 5000 > worklist-lines.txt 2>/dev/null &&
      "$run" tlsearch.exe --author "$author" --count 5000 --records > worklist-records.txt 2>/dev/null)
-  WINEPREFIX="$TALVO_WINEPREFIX" wineserver -w
+  wine_wait
 fi
 
-# Wine's drive Z: is the Unix root.
-to_windows() { printf 'Z:%s' "${1//\//\\}"; }
 log="$work/driver.log"
 cd "$work"
 "$run" explorer /desktop=talvo,$desktop tlwin32_driver.exe "$(to_windows "$log")" "$(to_windows "$work/requests")" \
   "$scenario" "$@" >"$work/wine.log" 2>&1 &
 wine_pid=$!
-
-# Serve the driver's screenshot requests until it reports its result.
-deadline=$((SECONDS + 360))
-while [ $SECONDS -lt $deadline ]; do
-  for request in "$work"/requests/request-*; do
-    [ -e "$request" ] || continue
-    name="${request##*/request-}"
-    import -window root "$shots/$scenario-$name.png" 2>/dev/null
-    touch "$work/requests/done-$name"
-    rm -f "$request"
-  done
-  grep -q '^RESULT ' "$log" 2>/dev/null && break
-  sleep 0.2
-done
-for _ in $(seq 50); do kill -0 "$wine_pid" 2>/dev/null || break; sleep 0.2; done
-WINEPREFIX="$TALVO_WINEPREFIX" wineserver -k 2>/dev/null
-wait "$wine_pid" 2>/dev/null
+serve_screenshots "$log" "$work/requests" "$shots/$scenario" "$wine_pid" 360
 
 if [ -f "$log" ]; then iconv -f CP932 -t UTF-8 -c "$log"; else echo "driver wrote no log"; fi
 grep -q '^RESULT PASS' "$log" 2>/dev/null || exit 1
@@ -137,7 +116,7 @@ if [ "$scenario" = download ]; then
   reference 3 8 "$work/expected-range.txt"
   reference 2 1 "$work/expected-2.txt"
   reference 5 1 "$work/expected-5.txt"
-  WINEPREFIX="$TALVO_WINEPREFIX" wineserver -w
+  wine_wait
   compare() {  # WHAT EXPECTED ACTUAL
     if [ -s "$2" ] && cmp -s "$2" <(tr -d '\r' < "$3"); then echo "PASS $1"; else echo "FAIL $1"; status=1; fi
   }
