@@ -12,33 +12,44 @@ namespace webd {
 
 namespace {
 
-constexpr std::size_t kExpirySize = 4;
-constexpr std::size_t kTagSize = 7;
-constexpr std::size_t kRawSize = kExpirySize + kTagSize;  // 11 bytes = 15 base64url characters
-constexpr char kDomain[] = "tlwebd login identifier 1";
+constexpr std::size_t kMinutesSize = 3;
+constexpr std::size_t kNonceSize = 2;
+constexpr std::size_t kTagSize = 6;
+constexpr std::size_t kRawSize = kMinutesSize + kNonceSize + kTagSize;  // 11 bytes = 15 base64url characters
+constexpr std::int64_t kEpoch = 1704067200;  // 2024-01-01T00:00:00Z
+constexpr std::int64_t kMinutesMax = (1 << 24) - 1;
+constexpr char kDomain[] = "tlwebd login identifier 2";
+
+std::string encode(const unsigned char* raw) {
+  char text[sodium_base64_ENCODED_LEN(kRawSize, sodium_base64_VARIANT_URLSAFE_NO_PADDING)];
+  sodium_bin2base64(text, sizeof text, raw, kRawSize, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+  return text;
+}
 
 }  // namespace
 
-void LoginSigner::tag(long user, std::uint32_t expiry, unsigned char* out) const {
-  unsigned char message[sizeof kDomain + 12];
+void LoginSigner::tag(long user, const unsigned char* minutesAndNonce, unsigned char* out) const {
+  unsigned char message[sizeof kDomain + 8 + kMinutesSize + kNonceSize];
   std::memcpy(message, kDomain, sizeof kDomain);
   const auto u = static_cast<std::uint64_t>(user);
-  for (int i = 0; i < 8; ++i) message[sizeof kDomain + static_cast<std::size_t>(i)] = static_cast<unsigned char>(u >> (56 - 8 * i));
-  for (int i = 0; i < 4; ++i) message[sizeof kDomain + 8 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(expiry >> (24 - 8 * i));
+  for (std::size_t i = 0; i < 8; ++i) message[sizeof kDomain + i] = static_cast<unsigned char>(u >> (56 - 8 * i));
+  std::memcpy(message + sizeof kDomain + 8, minutesAndNonce, kMinutesSize + kNonceSize);
   unsigned char full[crypto_auth_BYTES];
   crypto_auth(full, message, sizeof message, key_.data());
   std::memcpy(out, full, kTagSize);
   sodium_memzero(full, sizeof full);
 }
 
-std::string LoginSigner::issue(long user, std::int64_t expiry) const {
+std::string LoginSigner::issue(long user, std::int64_t& expiry) const {
+  std::int64_t minutes = (expiry - kEpoch + 59) / 60;
+  if (minutes < 1) minutes = 1;
+  if (minutes > kMinutesMax) minutes = kMinutesMax;
+  expiry = kEpoch + minutes * 60;
   unsigned char raw[kRawSize];
-  const auto e = static_cast<std::uint32_t>(expiry);
-  for (int i = 0; i < 4; ++i) raw[i] = static_cast<unsigned char>(e >> (24 - 8 * i));
-  tag(user, e, raw + kExpirySize);
-  char text[sodium_base64_ENCODED_LEN(kRawSize, sodium_base64_VARIANT_URLSAFE_NO_PADDING)];
-  sodium_bin2base64(text, sizeof text, raw, kRawSize, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
-  return text;
+  for (std::size_t i = 0; i < kMinutesSize; ++i) raw[i] = static_cast<unsigned char>(minutes >> (16 - 8 * i));
+  randombytes_buf(raw + kMinutesSize, kNonceSize);
+  tag(user, raw, raw + kMinutesSize + kNonceSize);
+  return encode(raw);
 }
 
 bool LoginSigner::verify(const std::string& identifier, long user, std::int64_t now, std::int64_t* expiry) const {
@@ -49,15 +60,16 @@ bool LoginSigner::verify(const std::string& identifier, long user, std::int64_t 
                         sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0 ||
       length != kRawSize)
     return false;
-  std::uint32_t e = 0;
-  for (std::size_t i = 0; i < kExpirySize; ++i) e = (e << 8) | raw[i];
-  unsigned char expected[kTagSize];
-  tag(user, e, expected);
-  const bool signedHere = sodium_memcmp(expected, raw + kExpirySize, kTagSize) == 0;
   // Base64 has several spellings of the last character's unused bits: only the canonical one counts.
-  if (!signedHere || issue(user, e) != identifier) return false;
-  if (static_cast<std::int64_t>(e) <= now) return false;
-  if (expiry) *expiry = e;
+  if (encode(raw) != identifier) return false;
+  unsigned char expected[kTagSize];
+  tag(user, raw, expected);
+  if (sodium_memcmp(expected, raw + kMinutesSize + kNonceSize, kTagSize) != 0) return false;
+  std::int64_t minutes = 0;
+  for (std::size_t i = 0; i < kMinutesSize; ++i) minutes = (minutes << 8) | raw[i];
+  const std::int64_t expires = kEpoch + minutes * 60;
+  if (expires <= now) return false;
+  if (expiry) *expiry = expires;
   return true;
 }
 

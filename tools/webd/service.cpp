@@ -95,7 +95,7 @@ Reply Service::login(const WebRequest& request, const std::string& address) {
     failures_.failed(address, now);
     return Reply{200, std::string(":MSG\n") + kLoginRefusedText + "\n", "login refused for user " + std::to_string(request.user)};
   }
-  const auto expiry = static_cast<std::int64_t>(now) + config_.loginLifetime;
+  auto expiry = static_cast<std::int64_t>(now) + config_.loginLifetime;
   const std::string identifier = signer_.issue(user->number, expiry);
   std::string line = std::to_string(user->mask) + "," + std::to_string(user->number) + "," + std::to_string(expiry) +
                      "," + kProtocolCode + "," + std::to_string(user->number) + "," + identifier + "\n";

@@ -75,12 +75,13 @@ bool formDecode(std::string_view value, std::string& out) {
 }
 
 bool parseNumber(std::string_view text, long& value) {
-  if (text.empty() || text.size() > 9) return false;
+  if (text.empty() || text.size() > 10) return false;
   long result = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     result = result * 10 + (c - '0');
   }
+  if (result > 0x7FFFFFFF) return false;
   value = result;
   return true;
 }

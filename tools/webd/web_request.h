@@ -33,7 +33,7 @@ bool parseRequest(std::string_view body, WebRequest& request, std::string& reaso
 // is not followed by two hexadecimal digits.
 bool formDecode(std::string_view value, std::string& out);
 
-// A plain decimal number of 1 to 9 digits (no sign, no blanks); false otherwise.
+// A plain decimal number of 1 to 10 digits up to 2147483647 (no sign, no blanks); false otherwise.
 bool parseNumber(std::string_view text, long& value);
 
 // The login the agent text carries after a login: " U:<digits>,<identifier>" at its end.

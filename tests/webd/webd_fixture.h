@@ -1,0 +1,47 @@
+// A service on the sample databases with two users, for the exchange and server tests.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "catalogue.h"
+#include "service.h"
+#include "webd_config.h"
+
+namespace webdtest {
+
+constexpr const char* kPassword = "secret pw";
+constexpr const char* kStaffPassword = "staff pw";
+constexpr long kUser = 12;       // mask 3 (DVD and CR)
+constexpr long kStaff = 13;      // mask 1 (DVD), role full
+constexpr long kWithheld = 4;    // a DVD record number the configuration withholds
+
+// The sample folder of this build; empty when it has not been built.
+std::string sampleFolder();
+
+webd::ServerConfig sampleConfig();
+
+class SampleService {
+ public:
+  // adjust may change the configuration before the service starts.
+  explicit SampleService(const std::function<void(webd::ServerConfig&)>& adjust = {});
+  webd::Service& service() { return *service_; }
+  webd::Catalogue& catalogue() { return catalogue_; }
+  webd::ServerConfig config;
+  double now = 1800000000;
+  bool ready = false;
+  std::string reason;
+
+  // Logs in and returns the agent text that carries the login ("" when refused).
+  std::string login(long user, const std::string& password, const std::string& address = "10.0.0.1");
+
+ private:
+  webd::Catalogue catalogue_;
+  std::unique_ptr<webd::Service> service_;
+};
+
+// The form encoding of the client: bytes outside *-.0-9@A-Z_a-z and blank as %xx.
+std::string formEncode(const std::string& text);
+
+}  // namespace webdtest
