@@ -178,6 +178,15 @@ def lookup_browse(folder, root):
     write(folder, 'headings', bytes(image))
 
 
+def webd_request(folder, root):
+    bodies = ['UCHK=12,secret pw', 'UCLS=12,azwvfeoYKAJSO_I', 'C=OPEN,12,1799106429,7',
+              'M=100&S=200&C=DVD&DF=2009&DS=0%2c%22%89%cd%93%b6%22', 'C=DVD&LS=1%2c%88%a8%90%ec%2c2',
+              'C=DVD&NR=12%2c9', 'C=DVD&D=20000004']
+    for i, body in enumerate(bodies):
+        write(folder, 'body%d' % i, b'\x00' + body.encode('ascii'))
+    write(folder, 'agent', b'\x01' + b'TALVO Ver.1.17a X U:00000012,azwvfeoYKAJSO_I')
+
+
 SEEDS = {
     'disc_image': disc_image,
     'csv_codec': csv_codec,
@@ -192,6 +201,7 @@ SEEDS = {
     'format_template': format_template,
     'lookup_browse': lookup_browse,
     'marc21_crosswalk': marc21_crosswalk,
+    'webd_request': webd_request,
 }
 
 

@@ -26,6 +26,7 @@ targets=(
   "format_template 8192"
   "lookup_browse 65536"
   "marc21_crosswalk 16384"
+  "webd_request 4096"
 )
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
