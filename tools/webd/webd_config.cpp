@@ -104,7 +104,7 @@ bool loadConfig(const std::string& path, ServerConfig& config, std::string& reas
   int maxBody = static_cast<int>(config.maxBody);
   const std::map<std::string, Setter> server{
       {"listen", text(config.listen)},
-      {"port", number(config.port, 1, 65535)},
+      {"port", number(config.port, 0, 65535)},  // 0: any free port (tests)
       {"cgi", text(config.cgi)},
       {"threads", number(config.threads, 1, 1024)},
       {"queue", number(config.queue, 1, 100000)},
