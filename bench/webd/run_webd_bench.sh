@@ -79,9 +79,15 @@ memory() { awk '/^VmRSS|^VmHWM/ { printf "%s %d MB  ", $1, $2 / 1024 }' "/proc/$
 echo "tlwebd started ($threads workers): $(memory)"
 
 ulimit -n 8192 2>/dev/null || true
-step "login + search (title word, 100 records per page) + record fetch, $seconds s each"
-for clients in 1 16 256; do
-  "$bin/tlwebd_load" bench --port "$port" --user 31 --password-file "$work/password" --clients "$clients" \
-      --seconds "$seconds"
-  echo "    server: $(memory)"
+for login in each once; do
+  if [ "$login" = each ]; then
+    step "login + search (title word, 100 records per page) + record fetch, $seconds s each"
+  else
+    step "search + record fetch, each client logged in once, $seconds s each"
+  fi
+  for clients in 1 16 256; do
+    "$bin/tlwebd_load" bench --port "$port" --user 31 --password-file "$work/password" --clients "$clients" \
+        --seconds "$seconds" --login "$login"
+    echo "    server: $(memory)"
+  done
 done

@@ -15,20 +15,6 @@ namespace {
 
 using fuzzsupport::require;
 
-std::string clientEncode(const std::string& text) {
-  static const std::string plain = "*-.0123456789@ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz ";
-  std::string out;
-  for (unsigned char c : text) {
-    if (plain.find(static_cast<char>(c)) != std::string::npos) {
-      out += static_cast<char>(c);
-    } else {
-      char escape[4];
-      std::snprintf(escape, sizeof escape, "%%%02x", c);
-      out += escape;
-    }
-  }
-  return out;
-}
 
 void checkBody(const std::string& body) {
   webd::WebRequest request;
@@ -52,7 +38,7 @@ void checkBody(const std::string& body) {
     default: return;
   }
   webd::WebRequest again;
-  require(webd::parseRequest("C=" + request.database + "&" + key + "=" + clientEncode(request.text), again, reason));
+  require(webd::parseRequest("C=" + request.database + "&" + key + "=" + webd::formEncode(request.text), again, reason));
   require(again.exchange == request.exchange && again.text == request.text);
 }
 

@@ -101,3 +101,16 @@ TEST(WebRequest, AgentLoginIsTakenFromTheEndOfTheAgentText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WebRequest, ClientEncodingRoundTripsThroughTheParser) {
+  const std::string text = "0,\"a&b=c\" 河童+%";
+  EXPECT_EQ(webd::formEncode("a,b&c d"), "a%2cb%26c d");
+  WebRequest request;
+  std::string reason;
+  ASSERT_TRUE(webd::parseRequest("C=DVD&DS=" + webd::formEncode(text), request, reason)) << reason;
+  EXPECT_EQ(request.text, text);
+}
+
+}  // namespace

@@ -69,19 +69,5 @@ std::string SampleService::login(long user, const std::string& password, const s
   return agent;
 }
 
-std::string formEncode(const std::string& text) {
-  static const std::string plain = "*-.0123456789@ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz ";
-  std::string out;
-  for (unsigned char c : text) {
-    if (plain.find(static_cast<char>(c)) != std::string::npos) {
-      out += static_cast<char>(c);
-    } else {
-      char escape[4];
-      std::snprintf(escape, sizeof escape, "%%%02x", c);
-      out += escape;
-    }
-  }
-  return out;
-}
 
 }  // namespace webdtest

@@ -7,6 +7,7 @@
 
 #include "catalogue.h"
 #include "service.h"
+#include "web_request.h"
 #include "webd_config.h"
 
 namespace webdtest {
@@ -41,7 +42,6 @@ class SampleService {
   std::unique_ptr<webd::Service> service_;
 };
 
-// The form encoding of the client: bytes outside *-.0-9@A-Z_a-z and blank as %xx.
-std::string formEncode(const std::string& text);
+using webd::formEncode;
 
 }  // namespace webdtest

@@ -22,7 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "web_request.h"
+
 namespace {
+
+using webd::formEncode;
 
 using Clock = std::chrono::steady_clock;
 
@@ -37,6 +41,7 @@ struct Options {
   std::string database = "DVD";
   std::string request = "0,\"河童\"";  // code page 932 (this file's literals are compiled to it)
   std::string wideRequest = "0,,,,,,,,,,,,\"1000 2999\"";  // 1,000 records in the reply
+  bool loginOnce = false;  // bench: each client logs in once, then searches and fetches
 };
 
 struct Response {
@@ -97,20 +102,6 @@ Response readResponse(int fd) {
   return response;
 }
 
-std::string formEncode(const std::string& text) {
-  static const std::string plain = "*-.0123456789@ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz ";
-  std::string out;
-  for (unsigned char c : text) {
-    if (plain.find(static_cast<char>(c)) != std::string::npos) {
-      out += static_cast<char>(c);
-    } else {
-      char escape[4];
-      std::snprintf(escape, sizeof escape, "%%%02x", c);
-      out += escape;
-    }
-  }
-  return out;
-}
 
 std::string httpRequest(const std::string& body, const std::string& agent) {
   return "POST /cgi-bin/talvo2.cgi HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: " + agent +
@@ -366,9 +357,10 @@ int runBench(const Options& options) {
   for (int i = 0; i < options.clients; ++i) {
     threads.emplace_back([&] {
       std::vector<double> mine;
+      const std::string session = options.loginOnce ? login(options) : "";
       while (Clock::now() < until) {
         const auto started = Clock::now();
-        const std::string agent = login(options);
+        const std::string agent = options.loginOnce ? session : login(options);
         const Response found = agent.empty() ? Response{} : post(options.port, searchBody(options, options.request, "M=100&"), agent);
         const long number = firstRecordNumber(found.body);
         const Response record =
@@ -386,8 +378,11 @@ int runBench(const Options& options) {
   for (auto& thread : threads) thread.join();
   std::sort(latencies.begin(), latencies.end());
   auto at = [&](double q) { return latencies.empty() ? 0.0 : latencies[static_cast<std::size_t>(q * (latencies.size() - 1))]; };
-  std::printf("clients %4d: %8.1f login+search+fetch/s (%.1f HTTP requests/s), p50 %7.1f ms, p99 %7.1f ms, errors %ld\n",
-              options.clients, latencies.size() / options.seconds, 3 * latencies.size() / options.seconds, at(0.5), at(0.99),
+  const int requests = options.loginOnce ? 2 : 3;
+  std::printf("clients %4d: %8.1f %s/s (%.1f HTTP requests/s), p50 %7.1f ms, p99 %7.1f ms, errors %ld\n",
+              options.clients, static_cast<double>(latencies.size()) / options.seconds,
+              options.loginOnce ? "search+fetch" : "login+search+fetch",
+              static_cast<double>(requests) * static_cast<double>(latencies.size()) / options.seconds, at(0.5), at(0.99),
               errors.load());
   return 0;
 }
@@ -400,7 +395,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     std::cerr << "usage: tlwebd_load test|check|bench --port P --user N --password-file F [--agent-file F]\n"
-                 "       [--clients N] [--seconds S] [--server-pid PID] [--database ID]\n";
+                 "       [--clients N] [--seconds S] [--server-pid PID] [--database ID] [--login each|once]\n";
     return 2;
   }
   options.command = args[0];
@@ -415,6 +410,7 @@ int main(int argc, char** argv) {
     else if (key == "--seconds") options.seconds = std::atof(value.c_str());
     else if (key == "--server-pid") serverPid = value;
     else if (key == "--database") options.database = value;
+    else if (key == "--login") options.loginOnce = value == "once";
     else {
       std::cerr << "tlwebd_load: unknown option " << key << "\n";
       return 2;

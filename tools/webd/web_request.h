@@ -33,6 +33,10 @@ bool parseRequest(std::string_view body, WebRequest& request, std::string& reaso
 // is not followed by two hexadecimal digits.
 bool formDecode(std::string_view value, std::string& out);
 
+// The client's form encoding (for the tests and the load program): every byte outside
+// *-.0-9@A-Z_a-z and the blank becomes %xx with lower-case digits.
+std::string formEncode(std::string_view text);
+
 // A plain decimal number of 1 to 10 digits up to 2147483647 (no sign, no blanks); false otherwise.
 bool parseNumber(std::string_view text, long& value);
 
