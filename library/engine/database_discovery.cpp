@@ -13,6 +13,7 @@
 #include "engine/disc_header.h"
 #include "engine/disc_read.h"
 #include "engine/engine_context.h"
+#include "engine/web_service.h"
 #include "platform/drives.h"
 #include "platform/error_mode.h"
 #include "platform/shared_file.h"
@@ -64,6 +65,15 @@ int registerEntry(EngineContext& ctx, const std::string& dataPath, const unsigne
 void appendKinds(std::string& kinds, const char* add) {
   if (!kinds.empty()) kinds += ',';
   kinds += add;
+}
+
+// The older kinds a scan looks for when the DVD database is not granted; PELKO only while
+// no PELKO entry exists.
+std::string olderKinds(const DatabaseState& db) {
+  std::string older;
+  for (const std::string& kind : splitKinds(kOlderKinds))
+    if (!(kind == "PELKO" && db.roles.pelko != 0)) appendKinds(older, kind.c_str());
+  return older;
 }
 
 // Unfiltered scan (DVD mode): CD-ROM and network drives, every kind of the list, each kind
@@ -150,10 +160,7 @@ std::string scanConfiguredPaths(EngineContext& ctx) {
   }
   if (!kinds.empty()) scanUnfiltered(ctx, splitKinds(kinds));
   if ((mask & 1UL) != 0) return std::string();
-  std::string older;
-  for (const std::string& kind : splitKinds(kOlderKinds))
-    if (!(kind == "PELKO" && db.roles.pelko != 0)) appendKinds(older, kind.c_str());
-  return older;
+  return olderKinds(db);
 }
 
 // Filtered scan: drives the drive filter accepts; the first kind that identifies is
@@ -253,8 +260,10 @@ bool identifyDataPath(EngineContext& ctx, const std::string& dataPath, unsigned 
 
 int startDatabases(EngineContext& ctx, char* list, std::size_t listSize) {
   DatabaseState& db = ctx.databases;
-  // The web login and the web database list belong to the web client; without an enabled
-  // web client only discs are scanned.
+  // The web login and the web database list belong to the web client; without web access
+  // only discs are scanned.
+  WebService* web = ctx.host.webService();
+  if (web != nullptr) web->login();
 
   forgetHeaderFiles(ctx);
   closeHeaderFiles(db.dvdFiles);
@@ -266,7 +275,11 @@ int startDatabases(EngineContext& ctx, char* list, std::size_t listSize) {
 
   const unsigned previousMode =
       platform::setErrorMode(platform::kSemFailCriticalErrors | platform::kSemNoOpenFileErrorBox);
-  if (!ctx.host.cdromWebMode() && !ctx.host.networkMode()) {
+  if (web != nullptr && web->listsDatabases()) {
+    db.webEntryCount = web->listDatabases();
+    // Without the DVD database granted, the older kinds on the drives complete the web's.
+    if ((web->grantedMask() & 1UL) == 0) scanFiltered(ctx, splitKinds(olderKinds(db)));
+  } else if (!ctx.host.cdromWebMode() && !ctx.host.networkMode()) {
     const std::string older = scanConfiguredPaths(ctx);
     if (!older.empty()) scanFiltered(ctx, splitKinds(older));
   } else {
@@ -274,7 +287,7 @@ int startDatabases(EngineContext& ctx, char* list, std::size_t listSize) {
   }
   platform::setErrorMode(previousMode);
 
-  if (db.roles.dvdRevision2 != 0 && db.roles.currentEditionRevision2 != 0) {
+  if (db.roles.dvdRevision2 != 0 && db.roles.currentEditionRevision2 != 0 && db.roles.currentEdition != 0) {
     forgetHeaderFiles(ctx);
     closeHeaderFiles(db.currentEditionFiles);
     db.table[static_cast<std::size_t>(db.roles.currentEdition - 1)].extendedItems = 0;

@@ -13,6 +13,7 @@
 #include "engine/ndc_format.h"
 #include "engine/variant_table.h"
 #include "engine/engine_context.h"
+#include "engine/web_service.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/shared_file.h"
@@ -98,6 +99,7 @@ int openDatabases(EngineContext& ctx, char* list, std::size_t listSize) {
 
 int closeDatabases(EngineContext& ctx) {
   DatabaseState& db = ctx.databases;
+  if (WebService* web = ctx.host.webService()) web->close();
   // A failed preparation leaves the selected database's files open as well: close them too.
   if (db.current != kNoDatabase) {
     releaseSearchEngine(ctx);

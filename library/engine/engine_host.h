@@ -10,6 +10,8 @@ class DriveMap;
 
 namespace talvo {
 
+class WebService;
+
 // Where the library's code tells the user something: a message box by default, or whatever
 // the instance's owner installed. Deep code reports through it and never opens a box itself.
 class Notifier {
@@ -58,6 +60,9 @@ class EngineHost : public Notifier {
   // A scan found the DVD database's header files or a web login: the external-character
   // table is loaded.
   virtual void externalTableWanted() = 0;
+
+  // The instance's web client; null while it has no web access.
+  virtual WebService* webService() { return nullptr; }
 
  protected:
   ~EngineHost() = default;

@@ -12,6 +12,7 @@
 #include "engine/lookup_browse.h"
 #include "engine/variant_table.h"
 #include "engine/engine_context.h"
+#include "engine/web_service.h"
 #include "shared/csv_codec.h"
 #include "shared/cp932.h"
 
@@ -218,6 +219,11 @@ int readListEntry(EngineContext& ctx, long number, char* buffer) {
   return -1;
 }
 
+// The current database is a web database the web client answers for.
+bool isWebLookup(EngineContext& ctx) {
+  return ctx.databases.current <= ctx.databases.webEntryCount && ctx.host.webService() != nullptr;
+}
+
 }  // namespace
 
 int lookSearch(EngineContext& ctx, const char* request) {
@@ -225,6 +231,7 @@ int lookSearch(EngineContext& ctx, const char* request) {
   if (request == nullptr) return -2;
   const long kind = csvGetl(request, 0);
   if (kind < 1 || kind > kLookupKinds) return 0;
+  if (isWebLookup(ctx)) return ctx.host.webService()->lookSearch(request);
   if (currentDisc(ctx) == nullptr) return 0;
   LookupState& lookup = ctx.lookup;
   lookup.kind = static_cast<int>(kind);
@@ -249,6 +256,7 @@ int lookRead(EngineContext& ctx, char* buffer) {
   const long mode = csvGetl(buffer, 0);
   const long number = csvGetl(buffer, 1);
   buffer[0] = '\0';
+  if (isWebLookup(ctx)) return ctx.host.webService()->lookRead(mode, number, buffer, kLookupAnswerMax);
   if (mode == -1) return readListEntry(ctx, number, buffer);
   if (currentDisc(ctx) == nullptr) return -1;
   LeafEntry entry;

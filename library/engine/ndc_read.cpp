@@ -7,6 +7,7 @@
 #include "engine/disc_read.h"
 #include "engine/ndc_format.h"
 #include "engine/engine_context.h"
+#include "engine/web_service.h"
 #include "shared/csv_codec.h"
 
 namespace talvo {
@@ -83,6 +84,14 @@ int ndcRead(EngineContext& ctx, char* buffer) {
   csvGets(buffer, 0, prefix, 0);
   const long edition = csvGetl(buffer, 1);
   if (edition == 8 || edition == 9) ctx.search.ndcEdition = static_cast<int>(edition);
+  // A web database without the NDC table file asks the service.
+  DatabaseState& db = ctx.databases;
+  if (db.current <= db.webEntryCount && db.ndcTable == nullptr) {
+    WebService* web = ctx.host.webService();
+    const std::string request(buffer);
+    buffer[0] = '\0';
+    return web != nullptr ? web->ndcRead(request.c_str(), buffer, kNdcAnswerMax) : 0;
+  }
   buffer[0] = '\0';
   int value = 0;
   const int digits = prefixDigits(prefix, value);

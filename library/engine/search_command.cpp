@@ -11,6 +11,7 @@
 #include "engine/search_request.h"
 #include "engine/search_run.h"
 #include "engine/engine_context.h"
+#include "engine/web_service.h"
 #include "shared/csv_codec.h"
 #include "talvo.h"
 
@@ -155,8 +156,12 @@ int searchCommand(EngineContext& ctx, const char* requestText) {
     result = crossSearch(ctx, requestText);
   } else if (db.current > db.webEntryCount) {
     result = discSearch(ctx, requestText);
+  } else if (WebService* web = ctx.host.webService()) {
+    result = web->search(requestText);
   } else {
-    // A web database without a working web exchange: the search fails with no hits.
+    // A web database without web access: no hits.
+    search.hits.count = 0;
+    search.total = search.listable = 0;
     result = 0;
   }
 

@@ -61,7 +61,7 @@ void readPassword(Context& context) {
   std::string stored = readString(context, "uInfo", "pass", "", kConfigListSize);
   std::string plain;
   if (platform::unprotectSecret(stored, plain))
-    context.frame.webLogin.password = cp932::cutAtBoundary(plain, kConfigPasswordChars);
+    context.web.state().login.password = cp932::cutAtBoundary(plain, kConfigPasswordChars);
   wipe(plain);
   wipe(stored);
 }
@@ -117,7 +117,7 @@ void rereadEnvironment(Context& context) {
   config.user = readInt(context, "uInfo", "user", 0);
 
   // A new user check starts from an empty login, so a later close sends no logout.
-  WebLogin& login = context.frame.webLogin;
+  WebLogin& login = context.web.state().login;
   login.loginIdentifier.clear();
   wipe(login.password);
   if (userNumberReadsPassword(config.user)) readPassword(context);

@@ -5,6 +5,7 @@
 #include "frame/frame_host.h"
 #include "frame/frame_state.h"
 #include "records/record_context.h"
+#include "web/web_client.h"
 
 namespace talvo {
 
@@ -12,10 +13,12 @@ namespace talvo {
 // the bases, the frame's here. Tests create a fresh Context per case; the exports use
 // processContext().
 struct Context : RecordContext {
-  Context() : RecordContext(host_, config), host_(*this) {}
+  Context() : RecordContext(host_, config), web(*this, host_), host_(*this) {}
 
   FrameState frame;
   Config config;
+  // The web client: login, web hits, exchanges; off until the internet library is bound.
+  WebClient web;
 
  private:
   FrameHost host_;

@@ -5,6 +5,8 @@
 #include "frame/context.h"
 #include "frame/field_management.h"
 #include "frame/lifecycle.h"
+#include "platform/message_box.h"
+#include "platform/window_text.h"
 #include "records/convert.h"
 
 namespace talvo {
@@ -33,11 +35,11 @@ bool FrameHost::driveMayHoldDisc(int drive) const {
 }
 
 unsigned long FrameHost::grantedDatabaseMask() const {
-  const WebLogin& login = context_.frame.webLogin;
+  const WebLogin& login = context_.web.state().login;
   return login.loginIdentifier.empty() && login.grantedMask == 0 ? ~0UL : login.grantedMask;
 }
 
-bool FrameHost::webLoginGrantsDatabases() const { return context_.frame.webLogin.grantedMask != 0; }
+bool FrameHost::webLoginGrantsDatabases() const { return context_.web.state().login.grantedMask != 0; }
 
 void FrameHost::databaseSelected() { rereadSelectionKeys(context_); }
 void FrameHost::databasesOpened() { loadLibraryFieldTable(context_); }
@@ -46,5 +48,24 @@ void FrameHost::externalTableWanted() {
   GAI_load(context_.conversion, context_.frame.libraryDirectory);
   if (context_.config.ndlGai == 99) context_.config.ndlGai = 2;
 }
+
+WebService* FrameHost::webService() { return context_.web.enabled() ? &context_.web : nullptr; }
+
+const WebSettings& FrameHost::webSettings() {
+  readWebSettings(context_);
+  return context_.config.web;
+}
+
+void* FrameHost::statusWindow() { return context_.frame.statusWindow; }
+std::string FrameHost::windowText(void* window) { return platform::windowText(window); }
+void FrameHost::setWindowText(void* window, const std::string& text) { platform::setWindowText(window, text.c_str()); }
+
+int FrameHost::ask(const char* text, const char* caption, unsigned flags) {
+  if (context_.frame.notifier) return context_.frame.notifier(text ? text : "", caption ? caption : "", flags);
+  return platform::messageBox(context_.frame.statusWindow, text, caption, flags);
+}
+
+std::string FrameHost::versionText() { return kVersionText; }
+void FrameHost::setInformationText(const std::string& text) { context_.frame.informationText = text; }
 
 }  // namespace talvo

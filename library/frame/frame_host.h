@@ -2,13 +2,15 @@
 #pragma once
 
 #include "engine/engine_host.h"
+#include "web/web_host.h"
 
 namespace talvo {
 
 struct Context;
 
-// Reads and writes the frame's part of one Context; lives inside that Context.
-class FrameHost final : public EngineHost {
+// Reads and writes the frame's part of one Context; lives inside that Context. It answers
+// the web client as well.
+class FrameHost final : public EngineHost, public WebHost {
  public:
   explicit FrameHost(Context& context) : context_(context) {}
 
@@ -28,6 +30,15 @@ class FrameHost final : public EngineHost {
   void databaseSelected() override;
   void databasesOpened() override;
   void externalTableWanted() override;
+  WebService* webService() override;
+
+  const WebSettings& webSettings() override;
+  void* statusWindow() override;
+  std::string windowText(void* window) override;
+  void setWindowText(void* window, const std::string& text) override;
+  int ask(const char* text, const char* caption, unsigned flags) override;
+  std::string versionText() override;
+  void setInformationText(const std::string& text) override;
 
  private:
   Context& context_;

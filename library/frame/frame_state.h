@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/drives.h"
-#include "platform/internet.h"
 #include "shared/field_table.h"
 #include "talvo_export.h"
 
@@ -17,8 +16,6 @@ namespace talvo {
 
 // Size of the work buffer for records and web request bodies.
 constexpr std::size_t kWorkBufferSize = 32768;
-// Entries of the web hit flag table (one per hit of a web result).
-constexpr std::size_t kWebHitFlagEntries = 32000;
 
 // The version text that opens the information text.
 constexpr const char* kVersionText = "TALVO CD/DVD & Web Search DLL  Version 1.18b";
@@ -30,14 +27,6 @@ using NetworkDriveFilter = int(TALVO_CALL*)(int drive);
 // Tells the user text under caption with message box flags (platform/message_box.h) and
 // returns the answer.
 using NotifyFunction = std::function<int(const char* text, const char* caption, unsigned flags)>;
-
-// The web login of the process. The password is a secret: never log or show it.
-struct WebLogin {
-  std::string password;           // [uInfo] pass, read only when the user number qualifies
-  std::string loginIdentifier;    // held after a login; empty = no logout to send
-  long userIdentifier = 0;        // returned by the login
-  unsigned long grantedMask = 0;  // databases the login grants
-};
 
 // Owned by the frame code; one instance lives in the library's Context.
 struct FrameState {
@@ -65,11 +54,8 @@ struct FrameState {
   void* networkLibrary = nullptr;             // tlnet.dll when loaded
   NetworkDriveFilter networkFilter = nullptr;  // its TL_NetWork when bound
 
-  // Web client: enabled when the internet library is loaded and the flag table allocated.
+  // Web client: its state (the internet library's table, login, hit flags) is Context::web.
   bool webRequested = false;          // [iNet] Mode or Max non-zero at load
-  const platform::internet::Api* internet = nullptr;  // the internet library; null = no web access
-  std::vector<uint32_t> webHitFlags;  // kWebHitFlagEntries after enabling
-  WebLogin webLogin;
 
   // Version text plus line end; a web login appends its connection block. TL_Stat returns it.
   std::string informationText;
@@ -87,7 +73,6 @@ struct FrameState {
   void* statusWindow = nullptr;
   bool informationBoxOpen = false;
 
-  bool webEnabled() const { return internet != nullptr && !webHitFlags.empty(); }
 };
 
 }  // namespace talvo

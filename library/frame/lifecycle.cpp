@@ -159,25 +159,19 @@ void stopOperatingMode(Context& context) {
 void enableWebClient(Context& context) {
   FrameState& frame = context.frame;
   frame.webRequested = context.config.webModeAtLoad != 0 || context.config.webMaxAtLoad != 0;
-  if (!frame.webRequested || frame.internet) return;
+  if (!frame.webRequested || context.web.state().api) return;
   const platform::internet::Api* internet = platform::internet::loadInternetLibrary();
   if (!internet) return;
-  try {
-    frame.webHitFlags.assign(kWebHitFlagEntries, 0);
-  } catch (...) {
-    platform::internet::unloadInternetLibrary(internet);
-    return;
-  }
-  frame.internet = internet;
+  // Without room for the web hit flag table the library works without web access.
+  if (!context.web.enable(internet)) platform::internet::unloadInternetLibrary(internet);
 }
 
 void disableWebClient(Context& context) {
   FrameState& frame = context.frame;
   frame.webClientPending = false;
-  frame.webHitFlags.clear();
-  frame.webHitFlags.shrink_to_fit();
-  platform::internet::unloadInternetLibrary(frame.internet);
-  frame.internet = nullptr;
+  const platform::internet::Api* internet = context.web.state().api;
+  context.web.disable();
+  platform::internet::unloadInternetLibrary(internet);
 }
 
 const platform::DriveMap& instanceDrives(const Context& context) {

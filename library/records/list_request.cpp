@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/disc_read.h"
+#include "engine/web_service.h"
 #include "shared/csv_codec.h"
 #include "records/list_line.h"
 #include "records/record_read.h"
@@ -123,6 +124,34 @@ int recordLines(RecordContext& ctx, long first, long count, ListOutput& output) 
   return result != 0 ? result : output.lines();
 }
 
+// Web database: lines from the records the search reply brought, marked "*" when the
+// service withholds the record; the column "FFF" carries the web record number.
+int webLines(RecordContext& ctx, long first, long count, ListOutput& output) {
+  WebService* web = ctx.host.webService();
+  if (web == nullptr) return 0;
+  const ListDefinition definition = parseListDefinition(ctx.config.list);
+  ctx.records.externalLevel = ctx.config.ndlGai;
+  ctx.records.inverted = true;
+  const long last = lastHit(first, count, keptHitCount(ctx.search));
+  std::string raw, line;
+  int result = 0;
+  for (long hit = first; hit <= last; ++hit) {
+    if (!web->cachedRecord(static_cast<int>(hit), raw)) break;
+    std::vector<LineTableRow> table = definition.lineTable();
+    TextBuffer decoded = decodedLines(ctx);
+    if (REC_buildLines(ctx.records, webRecordSource(ctx, raw), 0, decoded, table.data()) != 0) break;
+    line = marker(ctx, webRecordWithheld(decoded.data()) ? '*' : ' ');
+    const std::size_t maxLength = output.toFile() ? std::string::npos : kLineMax - line.size();
+    buildListLine(definition, table.data(), web->recordNumber(static_cast<int>(hit)), lineOptions(ctx), line, maxLength);
+    if (!output.add(line)) {
+      result = kListOutputFailed;
+      break;
+    }
+  }
+  ctx.records.inverted = false;
+  return result != 0 ? result : output.lines();
+}
+
 // Disc database with a list file: lines cut from it.
 int fileLines(RecordContext& ctx, long first, long count, ListOutput& output) {
   const long last = lastHit(first, count, keptHitCount(ctx.search));
@@ -199,8 +228,10 @@ int resultList(RecordContext& ctx, char* request) {
   }
   ListOutput output(ctx, file);
   int result = 0;
-  if (first >= 1 && count > 0 && !isWebDatabase(ctx)) {
-    if (isCrossDatabase(ctx))
+  if (first >= 1 && count > 0) {
+    if (isWebDatabase(ctx))
+      result = webLines(ctx, first, count, output);
+    else if (isCrossDatabase(ctx))
       result = crossLines(ctx, first, count, output);
     else if (ctx.databases.selectedListFile != nullptr)
       result = fileLines(ctx, first, count, output);

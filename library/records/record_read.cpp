@@ -11,6 +11,7 @@
 #include "engine/disc_damage.h"
 #include "engine/disc_read.h"
 #include "engine/list_file_format.h"
+#include "engine/web_service.h"
 #include "records/convert.h"
 #include "records/list_line.h"
 #include "platform/shared_file.h"
@@ -22,8 +23,36 @@ namespace {
 
 constexpr const char* kNoRecordFileText = "CD-ROM ﾌｧｲﾙがｵｰﾌﾟﾝされていません";
 
+
 // Record text ends its lines with CR LF only for [Env] CRLF=1 (list lines take any non-zero).
 bool recordTextCrlf(const RecordContext& ctx) { return ctx.config.crlf == 1; }
+
+// Web answers are read as records of format letter "A", digit "1".
+constexpr char kWebFormatDigit = '1';
+// What a record the service withholds shows instead of its text.
+constexpr const char* kWithheldFirstLine = "00100000000\n";
+constexpr const char* kWithheldNotice = "251$A※詳細表示・印刷、ダウンロードはできません。\n";
+
+// Builds the record of a web hit (record > 0 a hit number, < 0 a web record number) into
+// out, fetched anew from the service. Returns 0 or -1.
+int readWebRecord(RecordContext& ctx, int record, TextBuffer& out) {
+  WebService* web = ctx.host.webService();
+  if (web == nullptr || record == 0 || record == INT_MIN) return -1;
+  const int hit = record > 0 ? record : web->hitOfRecord(-static_cast<long>(record));
+  if (hit < 1 || hit > keptHitCount(ctx.search)) return -1;
+  std::string raw;
+  if (!web->fetchRecord(hit, raw)) return -1;
+  if (REC_build(ctx.records, webRecordSource(ctx, raw), 0, out, recordTextCrlf(ctx)) != 0) {
+    ctx.host.messageText() = ctx.records.lastError;
+    return -1;
+  }
+  if (std::strncmp(out.data(), "001", 3) != 0) return -1;
+  if (webRecordWithheld(out.data())) {
+    out = TextBuffer(out.data(), out.capacity());
+    out.append(std::string(kWithheldFirstLine) + kWithheldNotice);
+  }
+  return 0;
+}
 
 template <class Build>
 int readWith(RecordContext& ctx, bool cross, Build&& build) {
@@ -158,6 +187,23 @@ RecordSource discRecordSource(RecordContext& ctx, bool cross) {
   return source;
 }
 
+RecordSource webRecordSource(RecordContext& ctx, const std::string& raw) {
+  RecordSource source = discRecordSource(ctx, true);
+  source.read = [&raw](long position, unsigned char* destination, std::size_t length) {
+    if (position < 0 || static_cast<std::size_t>(position) > raw.size() || raw.size() - static_cast<std::size_t>(position) < length)
+      return -1;
+    std::memcpy(destination, raw.data() + position, length);
+    return 0;
+  };
+  source.zarpone = false;
+  source.formatDigit = kWebFormatDigit;
+  return source;
+}
+
+bool webRecordWithheld(const char* text) {
+  return text != nullptr && std::strncmp(text, "001", 3) == 0 && text[3] == '*';
+}
+
 int REC_read(RecordContext& ctx, long address, TextBuffer& out, bool crlf, bool cross) {
   return readWith(ctx, cross, [&](const RecordSource& source) {
     return REC_build(ctx.records, source, address, out, crlf);
@@ -222,10 +268,11 @@ int recordData(RecordContext& ctx, int record, char* buffer) {
   RecordState& state = ctx.records;
   state.externalLevel = 0;
   state.inverted = false;
-  if (isWebDatabase(ctx)) return 0;  // web records are not served by this build
-
+  const bool web = isWebDatabase(ctx);
   const bool cross = isCrossDatabase(ctx);
-  const bool newerDisc = cross || ctx.databases.disc.header.formatLetter > record_format::kInvertedLetterAbove;
+  // Web answers count as records of a newer disc (format letter "A").
+  const bool newerDisc =
+      web || cross || ctx.databases.disc.header.formatLetter > record_format::kInvertedLetterAbove;
   const bool convert = newerDisc || ctx.config.qmaSel != 0;
   if (newerDisc) {
     state.externalLevel = ctx.config.ndlGai;
@@ -238,7 +285,9 @@ int recordData(RecordContext& ctx, int record, char* buffer) {
   TextBuffer out = convert ? TextBuffer(state.intermediate.data(), state.intermediate.size())
                            : TextBuffer(buffer, TALVO_RECORD_TEXT_MAX);
   int result = -1;
-  if (cross) {
+  if (web) {
+    result = readWebRecord(ctx, record, out);
+  } else if (cross) {
     result = readCrossRecord(ctx, record, out);
   } else {
     const long address = discHitAddress(ctx, record);

@@ -14,6 +14,14 @@ namespace talvo {
 // external characters); cross = the cross-search database (layout B).
 RecordSource discRecordSource(RecordContext& ctx, bool cross = false);
 
+// The record source of a raw web record (length word first, at address 0): layout B,
+// inverted, format letter "A" and digit "1".
+RecordSource webRecordSource(RecordContext& ctx, const std::string& raw);
+
+// True when a built web record is withheld by the service: its first line is a 001 line
+// whose content begins with "*".
+bool webRecordWithheld(const char* text);
+
 // Reads and builds the record at address from the record file in use (a cross-search member's
 // file when one is selected). Returns 0, or -1 with the failure text in the message buffer
 // ("CD-ROM ﾌｧｲﾙがｵｰﾌﾟﾝされていません" when no record file is open).

@@ -51,7 +51,7 @@ struct Config {
   std::string pelkoPath;     // PKCDPath
 
   // [uInfo] user [env]: web user number, 0 = no web login. The password goes to
-  // FrameState::webLogin (it is part of the login, emptied with it).
+  // the web client's login state (it is part of the login, emptied with it).
   long user = 0;
 
   // [iNet] Mode and Max as read at load: either non-zero enables the web client.

@@ -59,7 +59,7 @@ TEST_F(Configuration, MissingFileGivesEveryDefault) {
   EXPECT_EQ(c.user, 0);
   EXPECT_EQ(c.webModeAtLoad, 0);
   EXPECT_EQ(c.webMaxAtLoad, 0);
-  EXPECT_EQ(context_.frame.webLogin.password, "");
+  EXPECT_EQ(context_.web.state().login.password, "");
   EXPECT_EQ(c.web.mode, 1);
   EXPECT_EQ(c.web.pageSize, 0);
   EXPECT_EQ(c.web.showMessages, 0);
@@ -154,30 +154,30 @@ TEST_F(Configuration, UserNumberCheck) {
 
   load("[uInfo]\nuser=123456789\npass=secret\n");
   EXPECT_EQ(context_.config.user, 123456789);
-  EXPECT_EQ(context_.frame.webLogin.password, "secret");
+  EXPECT_EQ(context_.web.state().login.password, "secret");
   load("[uInfo]\nuser=1234567890\npass=secret\n");
   EXPECT_EQ(context_.config.user, 1234567890);
-  EXPECT_EQ(context_.frame.webLogin.password, "");
+  EXPECT_EQ(context_.web.state().login.password, "");
   load("[uInfo]\nuser=0\npass=secret\n");
-  EXPECT_EQ(context_.frame.webLogin.password, "");
+  EXPECT_EQ(context_.web.state().login.password, "");
 }
 
 TEST_F(Configuration, PasswordProtectedOrPlain) {
   std::string stored = platform::protectSecret("s3cret-word");
   ASSERT_EQ(stored.rfind(platform::kProtectedMarker, 0), 0u);
   load("[uInfo]\nuser=42\npass=" + stored + "\n");
-  EXPECT_EQ(context_.frame.webLogin.password, "s3cret-word");
+  EXPECT_EQ(context_.web.state().login.password, "s3cret-word");
 
   load("[uInfo]\nuser=42\npass=plainword\n");
-  EXPECT_EQ(context_.frame.webLogin.password, "plainword");
+  EXPECT_EQ(context_.web.state().login.password, "plainword");
 
   load("[uInfo]\nuser=42\npass=abcdefghijklmnopqrst\n");
-  EXPECT_EQ(context_.frame.webLogin.password, "abcdefghijklmn");  // at most 14 characters
+  EXPECT_EQ(context_.web.state().login.password, "abcdefghijklmn");  // at most 14 characters
 
   std::string damaged = stored;
   damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
   load("[uInfo]\nuser=42\npass=" + damaged + "\n");
-  EXPECT_EQ(context_.frame.webLogin.password, "");
+  EXPECT_EQ(context_.web.state().login.password, "");
 }
 
 TEST_F(Configuration, SetEnvStoresThePasswordProtected) {
@@ -186,7 +186,7 @@ TEST_F(Configuration, SetEnvStoresThePasswordProtected) {
   std::string file = directory_.readFile("talvodll.ini");
   EXPECT_EQ(file.find("topsecret"), std::string::npos);
   EXPECT_NE(file.find(std::string("pass=") + platform::kProtectedMarker), std::string::npos);
-  EXPECT_EQ(context_.frame.webLogin.password, "topsecret");
+  EXPECT_EQ(context_.web.state().login.password, "topsecret");
 }
 
 TEST_F(Configuration, GetEnvReadsIntoField4Quoted) {
@@ -228,10 +228,10 @@ TEST_F(Configuration, GetEnvSizeAbove512IsCapped) {
 
 TEST_F(Configuration, SetEnvRereadsTheEnvGroupAtOnce) {
   load("[Env]\nCRLF=0\n");
-  context_.frame.webLogin.loginIdentifier = "LOGIN";
+  context_.web.state().login.loginIdentifier = "LOGIN";
   EXPECT_EQ(setEnv(",CRLF,1"), 1);
   EXPECT_EQ(context_.config.crlf, 1);
-  EXPECT_EQ(context_.frame.webLogin.loginIdentifier, "");  // no logout is sent for it later
+  EXPECT_EQ(context_.web.state().login.loginIdentifier, "");  // no logout is sent for it later
   // Paths travel CSV-encoded: the backslash is escaped in the request.
   std::string request = "CD-ROM,TLDVDPath";
   talvo::csvSetField(request, 2, "Q:\\TALVODV");

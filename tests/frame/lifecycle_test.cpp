@@ -43,7 +43,7 @@ TEST_F(Lifecycle, AttachWithoutIniUsesDefaults) {
   EXPECT_FALSE(frame.cdromWebMode);
   EXPECT_FALSE(frame.networkMode);
   EXPECT_FALSE(frame.webRequested);
-  EXPECT_FALSE(frame.webEnabled());
+  EXPECT_FALSE(context_.web.enabled());
   EXPECT_EQ(frame.debugFile, nullptr);
   EXPECT_EQ(context_.config.dataType, 1981);
 }
@@ -57,7 +57,7 @@ TEST_F(Lifecycle, DetachClosesOnceAndReleasesTheState) {
   EXPECT_FALSE(context_.frame.attached);
   EXPECT_EQ(context_.frame.debugFile, nullptr);
   EXPECT_TRUE(context_.frame.workBuffer.empty());
-  EXPECT_TRUE(context_.frame.webHitFlags.empty());
+  EXPECT_TRUE(context_.web.state().hitFlags.empty());
   EXPECT_EQ(directory_.readFile("debug.txt"), "request 1\n");
   talvo::processDetach(context_, [this] { return ++closes_, 0; });
   EXPECT_EQ(closes_, 1);  // a second detach does nothing
@@ -84,7 +84,7 @@ TEST_F(Lifecycle, UnopenableDebugFileFailsTheAttach) {
   EXPECT_FALSE(context_.frame.attached);
   EXPECT_EQ(context_.frame.debugFile, nullptr);
   EXPECT_TRUE(context_.frame.workBuffer.empty());
-  EXPECT_TRUE(context_.frame.webHitFlags.empty());
+  EXPECT_TRUE(context_.web.state().hitFlags.empty());
 }
 
 TEST_F(Lifecycle, OperatingModeFromStdTalvoAndQmasel) {
@@ -122,9 +122,9 @@ TEST_F(Lifecycle, WebClientIsRequestedByModeOrMax) {
     directory_.writeIni(std::string("[iNet]\n") + c.keys + "\n");
     ASSERT_TRUE(talvo::processAttach(fresh, nullptr, directory_.path()));
     EXPECT_EQ(fresh.frame.webRequested, c.requested);
-    EXPECT_EQ(fresh.frame.webEnabled(), fresh.frame.internet != nullptr);
+    EXPECT_EQ(fresh.web.enabled(), fresh.web.state().api != nullptr);
     talvo::processDetach(fresh, [] { return 0; });
-    EXPECT_EQ(fresh.frame.internet, nullptr);
+    EXPECT_EQ(fresh.web.state().api, nullptr);
   }
 }
 
@@ -136,7 +136,7 @@ TEST_F(Lifecycle, OtherLibrariesAreLoadedOnFirstUseNotDuringTheAttach) {
   EXPECT_TRUE(context_.frame.networkLibraryPending);
   EXPECT_TRUE(context_.frame.webClientPending);
   EXPECT_EQ(context_.frame.networkLibrary, nullptr);
-  EXPECT_EQ(context_.frame.internet, nullptr);
+  EXPECT_EQ(context_.web.state().api, nullptr);
   char list[TALVO_DATABASE_LIST_MAX] = {};
   talvo::Library(context_).open(list);
   EXPECT_FALSE(context_.frame.networkLibraryPending);
