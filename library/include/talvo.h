@@ -67,7 +67,7 @@
 /* Results of TL_Search besides the hit count (> 0) and 0 (no hit). */
 #define TALVO_SEARCH_FAILED (-1)       /* no database selected, or no searchable item */
 #define TALVO_SEARCH_NULL_REQUEST (-2)
-#define TALVO_SEARCH_WEB_FAILED (-3)
+#define TALVO_SEARCH_WEB_FAILED (-3)      /* the web temporary file cannot be opened */
 #define TALVO_SEARCH_CANCELLED (-100)  /* the user stopped a large web result */
 
 /* TL_ChangeCd: the query number, and the failures besides the selected number. */

@@ -19,8 +19,6 @@ using Clock = std::chrono::steady_clock;
 namespace internet = platform::internet;
 
 constexpr const char* kFormHeader = "Content-Type: application/x-www-form-urlencoded\r\n";
-// Bytes of the reply kept to read its status number, however the reply is cut into chunks.
-constexpr std::size_t kStatusBytes = 12;
 
 long millisecondsSince(Clock::time_point start) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -33,7 +31,7 @@ class ReplySink {
     if (buffer_ != nullptr && capacity_ > 0) buffer_[0] = 0;
   }
   void deliver(const char* data, std::size_t length) {
-    if (status_.size() < kStatusBytes) status_.append(data, std::min(length, kStatusBytes - status_.size()));
+    status_.take(data, length);
     received_ += length;
     if (file_ != nullptr) {
       std::fwrite(data, 1, length, file_);
@@ -49,7 +47,7 @@ class ReplySink {
   bool full() const { return file_ == nullptr && (buffer_ == nullptr || stored_ + 1 >= capacity_); }
   long received() const { return static_cast<long>(received_); }
   std::size_t stored() const { return stored_; }
-  int status() const { return replyStatus(status_.data(), status_.size()); }
+  int status() const { return status_.status(); }
 
  private:
   char* buffer_;
@@ -57,19 +55,30 @@ class ReplySink {
   std::FILE* file_;
   std::size_t stored_ = 0;
   std::size_t received_ = 0;
-  std::string status_;
+  StatusReader status_;
 };
 
 }  // namespace
 
-int replyStatus(const char* reply, std::size_t length) {
-  if (reply == nullptr || length == 0 || reply[0] != ':') return 0;
-  long value = 0;
-  for (std::size_t i = 1; i < length && reply[i] >= '0' && reply[i] <= '9'; ++i) {
-    value = value * 10 + (reply[i] - '0');
-    if (value > 0x7FFFFFFF) return 0x7FFFFFFF;
+void StatusReader::take(const char* bytes, std::size_t length) {
+  for (std::size_t i = 0; i < length && step_ != Step::done; ++i) {
+    const char c = bytes[i];
+    if (step_ == Step::colon) {
+      step_ = c == ':' ? Step::digits : Step::done;
+    } else if (c >= '0' && c <= '9') {
+      const int digit = c - '0';
+      value_ = value_ > (0x7FFFFFFF - digit) / 10 ? 0x7FFFFFFF : value_ * 10 + digit;
+    } else {
+      step_ = Step::done;
+    }
   }
-  return static_cast<int>(value);
+}
+
+int replyStatus(const char* reply, std::size_t length) {
+  if (reply == nullptr) return 0;
+  StatusReader reader;
+  reader.take(reply, length);
+  return reader.status();
 }
 
 bool Transport::send(internet::Request*& request, const std::string& body, bool asynchronous, bool showMessages) {

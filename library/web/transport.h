@@ -33,8 +33,20 @@ constexpr int kModeSettings = -1;  // read the settings only
 constexpr int kModeBuffer = 0;     // reply into a caller buffer, cut at its capacity
 constexpr int kModeFile = 1;       // reply appended to an open file
 
-// The result of a reply: the decimal number after a leading ":", else 0.
+// The result of a reply: the decimal number after a leading ":" (kept within 32 bits),
+// else 0.
 int replyStatus(const char* reply, std::size_t length);
+
+// Reads that number from the reply's bytes as they arrive, however they are cut.
+class StatusReader {
+ public:
+  void take(const char* bytes, std::size_t length);
+  int status() const { return value_; }
+
+ private:
+  enum class Step { colon, digits, done } step_ = Step::colon;
+  int value_ = 0;
+};
 
 class Transport {
  public:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/web_service.h"
+#include "talvo.h"
 #include "web/transport.h"
 #include "web/web_host.h"
 #include "web/web_state.h"
@@ -28,8 +29,8 @@ constexpr const char* kFinalQuestion =
 constexpr const char* kWebNameMark = "(Web)";
 
 // Results of the web search besides the hit count.
-constexpr int kWebSearchNoFile = -3;
-constexpr int kWebSearchCancelled = -100;
+constexpr int kWebSearchNoFile = TALVO_SEARCH_WEB_FAILED;
+constexpr int kWebSearchCancelled = TALVO_SEARCH_CANCELLED;
 
 // Sizes of the buffers the buffer-mode exchanges reply into.
 constexpr std::size_t kWebReplyBufferSize = 32768;

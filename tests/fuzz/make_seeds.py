@@ -187,6 +187,23 @@ def webd_request(folder, root):
     write(folder, 'agent', b'\x01' + b'TALVO Ver.1.17a X U:00000012,azwvfeoYKAJSO_I')
 
 
+def web_reply(folder, root):
+    # Byte 0 the chunk size, byte 1 the buffer capacity (times 16) and the records wanted.
+    records = sample_records(root, 'current.txt', 6)
+    search = b':6/6\n' + b''.join(stored_record(r, True, True, 2000 + i) for i, r in enumerate(records))
+    replies = {
+        'search': search,
+        'login': b':1\n1,12345678,1700000000,1,12345678,ABCdef-_0123456\n',
+        'refused': ':MSG\nユーザ番号またはパスワードが正しくありません。\n'.encode('cp932'),
+        'list': ':2\nDVD,"サンプル DVD",1,1\nCR,"当期",0,2\n'.encode('cp932'),
+        'lookup': ':2\n"夏目, 漱石",12,5001\n"夏目, 鏡子",1,5003\n'.encode('cp932'),
+        'record': b':1\n' + stored_record(records[0], True, True, 2000),
+    }
+    for name, reply in replies.items():
+        for chunk, capacity in ((0, 0xFF), (1, 0x08), (7, 0x03), (255, 0x40)):
+            write(folder, '%s-%d-%d' % (name, chunk, capacity), bytes([chunk, capacity]) + reply)
+
+
 SEEDS = {
     'disc_image': disc_image,
     'csv_codec': csv_codec,
@@ -202,6 +219,7 @@ SEEDS = {
     'lookup_browse': lookup_browse,
     'marc21_crosswalk': marc21_crosswalk,
     'webd_request': webd_request,
+    'web_reply': web_reply,
 }
 
 

@@ -27,6 +27,7 @@ targets=(
   "lookup_browse 65536"
   "marc21_crosswalk 16384"
   "webd_request 4096"
+  "web_reply 65536"
 )
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -4,5 +4,6 @@
 #include "platform/paths.h"
 #include "records/list_request.h"
 #include "shared/csv_codec.h"
+#include "web/web_client.h"
 
 int layerProbe() { return talvo::processContext().databases.current; }

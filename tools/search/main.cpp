@@ -20,10 +20,12 @@ const char kHelp[] =
     "usage: tlsearch [options]\n"
     "\n"
     "Searches the databases the library finds (talvodll.ini beside the library, drives,\n"
-    "configured data paths) and prints hit counts, list lines and records.\n"
+    "configured data paths, the web search service) and prints hit counts, list lines and\n"
+    "records.\n"
     "\n"
     "databases:\n"
-    "  --databases           list the databases (number and display name) and stop\n"
+    "  --databases           list the databases (number and display name) and stop; web\n"
+    "                        databases come first, their names end in (Web)\n"
     "  --db N                search database N (default 1)\n"
     "search items (all given items are combined with AND unless --or):\n"
     "  --title TEXT          title words          --author TEXT       author\n"
@@ -59,6 +61,21 @@ const char kHelp[] =
     "                        itself always works in code page 932; on Windows the\n"
     "                        arguments always come in the system's ANSI code page)\n"
     "  --help                show this text\n"
+    "\n"
+    "Web databases: talvodll.ini asks the web search service for its databases with\n"
+    "  [iNet] Mode=1          (2: the web service only), or Max=N\n"
+    "         host=NAME       the service's host; port=80 (a number, or SSL for https on 443)\n"
+    "         search=talvo2   the program name: requests go to /cgi-bin/<search>.cgi\n"
+    "         proxy=REG       REG the system's proxy, NO direct, or NAME[,BYPASS]\n"
+    "         Max=0           records per page (100, 200, 250 or 500; 0 = all at once, at\n"
+    "                         most 1,000 records in all)\n"
+    "         Msg, ASYNC, DEBUG  paging prompts and time-out message; a 5-second sending\n"
+    "                         time-out; the request log tlsrclog.txt in the current folder\n"
+    "  [uInfo] user=NUMBER pass=PASSWORD   the web login (pass as the setup program stores\n"
+    "                         it, protected for the user; plain text is accepted)\n"
+    "The [iNet] keys are read at the first web request of the run (--set can change them\n"
+    "before it). The library asks between pages whether to load the next; without a screen\n"
+    "the question goes to standard error and the search keeps the records loaded so far.\n"
     "\n"
     "Output goes to standard output byte for byte as the library delivers it (code\n"
     "page 932 unless --utf8; line ends as [Env] CRLF says, also on Windows).\n"
@@ -353,6 +370,14 @@ int run(const Options& options) {
   std::vector<char> buffer(request.begin(), request.end());
   buffer.resize(std::max<std::size_t>(buffer.size() + 1, TALVO_CSV_FIELD_MAX * 24));
   const int hits = TL_Search(buffer.data());
+  if (hits == TALVO_SEARCH_WEB_FAILED) {
+    std::fputs("tlsearch: the web search cannot create its temporary file\n", stderr);
+    return kUsageError;
+  }
+  if (hits == TALVO_SEARCH_CANCELLED) {
+    std::fputs("tlsearch: the web search was cancelled\n", stderr);
+    return kNoHits;
+  }
   if (hits < 0) {
     // The request tlsearch builds is well formed, so a failure on a selected database is a
     // read the library could not do.
