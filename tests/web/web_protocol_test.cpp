@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/disc_fixture.h"
 #include "engine/lookup_command.h"
 #include "engine/ndc_read.h"
 #include "frame/frame_fixture.h"
@@ -100,10 +101,11 @@ class WebProtocol : public ::testing::Test {
   }
 
   // Attaches an instance with [iNet] keys and the web client on the fake service.
-  void attach(const std::string& inet = "Mode=1\nMax=100\n", const std::string& user = "user=12345678\npass=pw\n") {
+  void attach(const std::string& inet = "Mode=1\nMax=100\n", const std::string& user = "user=12345678\npass=pw\n",
+              const std::string& drives = "") {
     directory_.writeIni("[Edit]\nList=FFF,251A\n[uInfo]\n" + user + "[iNet]\n" + inet);
     talvo::InstanceOptions options;
-    options.driveLayout = "";
+    options.driveLayout = drives;
     options.notifier = [this](const char* text, const char* caption, unsigned flags) {
       boxes_.push_back({text, caption, flags, false});
       if (answers_.empty()) return static_cast<int>(platform::kIdOk);
@@ -210,6 +212,39 @@ TEST_F(WebProtocol, RefusedLoginsTakeNothing) {
     instance_.reset();
     service_.requests.clear();
   }
+}
+
+// Without the DVD database granted, the drives are scanned for the older kinds after the web
+// entries; PELKO only when the web list has no PELKO entry.
+TEST_F(WebProtocol, OlderDiscsOnTheDrivesFollowTheWebEntriesUnlessTheDvdIsGranted) {
+  const std::string e = directory_.file("drive-e/"), f = directory_.file("drive-f/");
+  for (const std::string& root : {e, f}) disctest::makeFolder(root);
+  disctest::writeFile(e + "PELKO", disctest::Bytes(16, 0));
+  disctest::writeFile(e + "CATALOG", disctest::identificationHeader("PELKO disc"));
+  disctest::writeFile(f + "TALVO", disctest::Bytes(16, 0));
+  disctest::writeFile(f + "CATALOG", disctest::identificationHeader("Older disc"));
+  const std::string drives = "E=cdrom:" + directory_.file("drive-e") + ";F=cdrom:" + directory_.file("drive-f");
+  const struct {
+    const char* mask;
+    const char* role;
+    const char* names;
+  } cases[] = {
+      {"2", "0", "\"Web(Web)\",\"PELKO disc\",\"Older disc\""},
+      {"2", "4", "\"Web(Web)\",\"Older disc\""},
+      {"3", "0", "\"Web(Web)\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("mask ") + c.mask + " role " + c.role);
+    script_.login = std::string(":1\n") + c.mask + ",12345678,1700000000,1,12345678," + kLoginId + "\n";
+    script_.list = std::string(":1\nW,\"Web\",0,") + c.role + "\n";
+    attach("Mode=1\n", "user=12345678\npass=pw\n", drives);
+    open();
+    EXPECT_STREQ(list_, c.names);
+    EXPECT_EQ(context().databases.webEntryCount, 1);
+    instance_.reset();
+  }
+  for (const std::string& file : {e + "PELKO", e + "CATALOG", f + "TALVO", f + "CATALOG"}) std::remove(file.c_str());
+  for (const std::string& root : {e, f}) rmdir(root.c_str());
 }
 
 TEST_F(WebProtocol, NoUserNumberMeansNoLogin) {
