@@ -75,7 +75,7 @@ class Builder {
     if (row == nullptr) return noPlace(field);
     switch (row->rule) {
       case Rule::Control: return control(*row, field);
-      case Rule::Coded: return;
+      case Rule::Coded: return noPlace(field);  // 008 holds only part of it
       case Rule::Languages: return languages(*row, field);
       case Rule::Local: return local(field);
       case Rule::Name: return name(*row, field);
@@ -117,9 +117,10 @@ class Builder {
     return out;
   }
 
-  void finish(const CrosswalkRow& row, Field& out, const std::string& edition) {
+  void finish(const CrosswalkRow& row, int tag, Field& out, const std::string& edition) {
     if (out.subfields.empty()) return;
     if (row.source[0] != 0) out.subfields.push_back({'2', std::string(row.source) + edition});
+    if (sharedTarget(row)) out.subfields.push_back({kSourceTagCode, tagText(tag)});
     record_.fields.push_back(std::move(out));
   }
 
@@ -131,7 +132,7 @@ class Builder {
       const char code = mappedCode(row, subfield.code);
       if (code == 0 || code == '-') continue;
       if (std::strchr(row.split, subfield.code) != nullptr && !out.subfields.empty()) {
-        finish(row, out, edition);
+        finish(row, field.tag, out, edition);
         out = startField(row);
         edition.clear();
       }
@@ -152,7 +153,7 @@ class Builder {
       }
       out.subfields.push_back({code, std::move(value)});
     }
-    finish(row, out, edition);
+    finish(row, field.tag, out, edition);
   }
 
   void local(const SourceField& field) {
@@ -205,6 +206,7 @@ class Builder {
       if (code != 0 && code != '-') out.subfields.push_back({code, textToUtf8(subfield.value)});
     }
     if (row.source[0] != 0) out.subfields.push_back({'2', row.source});
+    if (sharedTarget(row)) out.subfields.push_back({kSourceTagCode, tagText(field.tag)});
     if (out.subfields.front().value.empty()) return;
     hasMainEntry_ = hasMainEntry_ || main;
     if (reading != nullptr && !reading->value.empty()) {
@@ -270,9 +272,11 @@ class Builder {
   }
 
   // Notes (repeatable fields) longer than one ISO 2709 field can hold are continued in
-  // further fields of the same tag, cut between characters.
+  // further fields of the same tag, cut between characters; $8 "N.1\\x", "N.2\\x", ... (general
+  // sequencing) numbers the pieces so that a reader can join them again.
   void splitLongNotes() {
     std::vector<Field> fields;
+    int sequence = 0;
     for (Field& field : record_.fields) {
       const bool note = field.tag == "500" || field.tag == "505" || field.tag == kNoPlaceTag;
       if (!note || field.subfields.empty() || field.subfields.front().value.size() <= kNotePieceMax) {
@@ -280,12 +284,16 @@ class Builder {
         continue;
       }
       const std::string text = field.subfields.front().value;
+      ++sequence;
+      int piece = 0;
       for (std::size_t start = 0; start < text.size();) {
         std::size_t end = std::min(text.size(), start + kNotePieceMax);
         while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-        Field piece = field;
-        piece.subfields.front().value = text.substr(start, end - start);
-        fields.push_back(std::move(piece));
+        Field part = field;
+        part.subfields.front().value = text.substr(start, end - start);
+        part.subfields.insert(part.subfields.begin(),
+                              {kSequenceCode, noteSequence(sequence, ++piece)});
+        fields.push_back(std::move(part));
         start = end;
       }
     }

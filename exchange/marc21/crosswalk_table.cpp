@@ -10,7 +10,9 @@ const char kNoPlaceSource[] = "jpnmarc";
 
 namespace {
 
-// First matching row wins: the single tags come before the ranges around them.
+// First matching row wins: the single tags come before the ranges around them. Where several
+// rows write one MARC 21 tag, the input side takes the first of them for a field whose $9
+// names no source tag.
 const CrosswalkRow kRows[] = {
     {1, 1, Rule::Control, "001", ' ', ' ', "", "", "", ""},
     {5, 5, Rule::Control, "005", ' ', ' ', "", "", "", ""},
@@ -27,8 +29,8 @@ const CrosswalkRow kRows[] = {
     {265, 265, Rule::Fields, "250", ' ', ' ', "AaBb", "", "", ""},
     {270, 270, Rule::Fields, "264", ' ', '1', "AaBbDc", "", "", ""},
     {275, 275, Rule::Fields, "300", ' ', ' ', "AaBbCcEe", "", "", ""},
-    {280, 280, Rule::Fields, "490", '0', ' ', "AaDv", "A", "", ""},
     {281, 281, Rule::Fields, "490", '0', ' ', "AaSv", "A", "", ""},
+    {280, 280, Rule::Fields, "490", '0', ' ', "AaDv", "A", "", ""},
     {299, 299, Rule::Fields, "490", '0', ' ', "Aa", "A", "", ""},
     {377, 377, Rule::Fields, "505", '0', ' ', "Aa", "A", "", ""},
     {300, 399, Rule::Fields, "500", ' ', ' ', "Aa", "A", "", ""},
@@ -55,6 +57,25 @@ const CountryCode kCountries[] = {
 
 }  // namespace
 
+const CrosswalkRow* crosswalkRows(std::size_t& count) {
+  count = sizeof kRows / sizeof kRows[0];
+  return kRows;
+}
+
+bool sharedTarget(const CrosswalkRow& row) {
+  if (row.rule != Rule::Fields && row.rule != Rule::Name) return false;
+  if (row.firstTag != row.lastTag) return true;
+  for (const CrosswalkRow& other : kRows)
+    if (&other != &row && other.rule == row.rule && std::strcmp(other.tag, row.tag) == 0 &&
+        std::strcmp(other.source, row.source) == 0)
+      return true;
+  return false;
+}
+
+std::string noteSequence(int sequence, int piece) {
+  return std::to_string(sequence) + "." + std::to_string(piece) + "\\x";
+}
+
 const CrosswalkRow* crosswalkRow(int tag) {
   for (const CrosswalkRow& row : kRows)
     if (tag >= row.firstTag && tag <= row.lastTag) return &row;
@@ -65,6 +86,20 @@ const char* marcCountryCode(const char* code) {
   for (const CountryCode& country : kCountries)
     if (std::strcmp(country.iso, code) == 0) return country.marc;
   return "xx ";
+}
+
+const char* isoCountryCode(const std::string& marc) {
+  for (const CountryCode& country : kCountries)
+    if (marc == country.marc) return country.iso;
+  return "";
+}
+
+char materialForRecordType(char type) {
+  switch (type) {
+    case 'e': return 'E';
+    case 'm': return 'L';
+    default: return 0;
+  }
 }
 
 char recordTypeForMaterial(char letter) {

@@ -2,6 +2,7 @@
 // the crosswalk and documented field by field in README.md.
 #pragma once
 #include <cstddef>
+#include <string>
 
 namespace marc21 {
 
@@ -39,11 +40,29 @@ const CrosswalkRow* crosswalkRow(int tag);
 extern const char kNoPlaceTag[];     // "887"
 extern const char kNoPlaceSource[];  // "jpnmarc"
 
+// All rows, in table order (the input side searches them by MARC 21 tag).
+const CrosswalkRow* crosswalkRows(std::size_t& count);
+
+// True when the row's MARC 21 tag also receives other source tags (a tag range, or another row
+// with the same tag and $2): its fields then carry the source tag in the local subfield $9, so
+// that the input side can give each field its own tag back.
+bool sharedTarget(const CrosswalkRow& row);
+constexpr char kSourceTagCode = '9';
+
+// $8 of the pieces of a long note: "sequence.piece\x" (field link type x, general sequencing).
+constexpr char kSequenceCode = '8';
+std::string noteSequence(int sequence, int piece);
+
 // The MARC 21 country code (three characters, blank-padded) for a two-letter country code
 // of 102 $A; "xx " when the code is unknown.
 const char* marcCountryCode(const char* code);
 
 // Leader/06 (type of record) for the material code letter of 106 $A.
 char recordTypeForMaterial(char letter);
+
+// The other way: the two-letter code for a MARC 21 country code ("" when the table has none),
+// and the 106 material letter for leader/06 (0 for books and types the table does not name).
+const char* isoCountryCode(const std::string& marc);
+char materialForRecordType(char type);
 
 }  // namespace marc21

@@ -71,8 +71,8 @@ TEST(Marc21Crosswalk, FullRecordMapsFieldByField) {
       u8"250   $a第2版",
       u8"264  1$a東京$b集英社$c1969.12",
       u8"300   $a254p$c20cm",
-      u8"490 0 $a日本文学全集$v1",
-      u8"500   $a底本: 日本文学全集1",
+      u8"490 0 $a日本文学全集$v1$9281",   // $9: the source tag, as 490 has several
+      u8"500   $a底本: 日本文学全集1$9350",
       u8"505 0 $a新字新仮名",
       u8"650  7$aロシア．ソビエト文学$2ndlsh",
       u8"700 1 $6880-02$a二葉亭, 四迷$d1864-1909",
@@ -81,6 +81,8 @@ TEST(Marc21Crosswalk, FullRecordMapsFieldByField) {
       u8"880 1 $6700-02/$1$aフタバテイ, シメイ",
       u8"880 2 $6710-03/$1$aシュウエイシャ",
       u8"880 10$6245-04/$1$aアイビキ",
+      u8"887   $a100$A19980728 1969        0JPN 1312     $2jpnmarc",  // 008 holds only part
+      u8"887   $a102$AJP$2jpnmarc",
       u8"887   $a909$Nabc$2jpnmarc",
       u8"990   $aローカル",
   };
@@ -105,6 +107,7 @@ TEST(Marc21Crosswalk, SparseRecordGetsDefaultsAndNoMainEntry) {
       u8"015   $a20000069$2jnb",
       u8"084   $aK913$2njb",
       u8"245 00$a河童$b或る阿呆の一生",
+      u8"887   $a100$A19990124 0000        0JPN 1312     $2jpnmarc",
   };
   expectFields(record, expected);
 }
@@ -122,6 +125,7 @@ TEST(Marc21Crosswalk, FieldsWithoutPlaceOrWithUnknownSubfieldsAreKeptIn887) {
       u8"008 000000nuuuuuuuuxx ||||  |||||||| ||und  ",
       u8"245 00$a題",
       u8"650  7$a件名$2ndlsh",
+      u8"887   $a106$AL$2jpnmarc",
       u8"887   $a251$A題$Wvol.1$2jpnmarc",
       u8"887   $a350本文のみ$2jpnmarc",
       u8"887   $a801$AJP$BNational Diet Library, JAPAN$2jpnmarc",
@@ -135,15 +139,16 @@ TEST(Marc21Crosswalk, LongNoteIsContinuedInFieldsOfTheSameTag) {
   for (int i = 0; i < 7000; ++i) note += "底";  // 21,000 bytes of UTF-8
   const Record record = crosswalk("00100000001\n350$A" + note + "\n");
   std::string joined;
-  int pieces = 0;
+  std::string sequence;
   for (const Field& field : record.fields) {
     if (field.tag != "500") continue;
-    ++pieces;
-    ASSERT_LE(field.subfields.front().value.size(), 9000u);
-    joined += field.subfields.front().value;
+    ASSERT_EQ(field.subfields.size(), 3u);  // $8 piece, $a text, $9 source tag
+    sequence += field.subfields[0].value + " ";
+    ASSERT_LE(field.subfields[1].value.size(), 9000u);
+    joined += field.subfields[1].value;
   }
-  EXPECT_EQ(pieces, 3);
-  EXPECT_EQ(joined, textToUtf8(note));
+  EXPECT_EQ(sequence, "1.1\\x 1.2\\x 1.3\\x ");
+  EXPECT_TRUE(joined == textToUtf8(note));
 }
 
 TEST(Marc21Text, CharactersAndExternalCharacterForms) {

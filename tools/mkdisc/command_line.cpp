@@ -11,7 +11,10 @@ const char* usageText() {
          "Builds one disc database from tagged record text (records separated by an empty line).\n"
          "  --kind NAME            kind identifier and main data file name (TALVODV)\n"
          "  --output DIR           output directory (.)\n"
-         "  --encoding cp932|utf-8 encoding of the input (cp932)\n"
+         "  --input tagged|marc21  tagged record text (tagged), or MARC 21 bulk data in UTF-8,\n"
+         "                         ISO 2709 or MARCXML (marc21): faulty records are named and\n"
+         "                         skipped, and the exit status is then 3\n"
+         "  --encoding cp932|utf-8 encoding of tagged input (cp932)\n"
          "  --table-base 0|512     header table base (512: newer layout with the 00 00 02 marker)\n"
          "  --no-extended-marker   leave out the extended-items marker at 0x200\n"
          "  --extended-value N     value at 0x203 with table base 0 (1)\n"
@@ -129,6 +132,12 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
     if (a == "--help" || a == "-h") line.help = true;
     else if (a == "--kind") { if (!value(o.kind)) return false; }
     else if (a == "--output") { if (!value(o.outputDirectory)) return false; }
+    else if (a == "--input") {
+      if (!value(text)) return false;
+      if (text == "tagged") line.input = InputFormat::tagged;
+      else if (text == "marc21") line.input = InputFormat::marc21;
+      else { error = "--input: \"" + text + "\" is neither tagged nor marc21"; return false; }
+    }
     else if (a == "--encoding") {
       if (!value(text)) return false;
       if (text == "cp932" || text == "CP932" || text == "sjis") line.encoding = InputEncoding::cp932;

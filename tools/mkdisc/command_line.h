@@ -9,10 +9,13 @@
 
 namespace mkdisc {
 
+enum class InputFormat { tagged, marc21 };
+
 struct CommandLine {
   BuildOptions options;
   std::vector<std::string> inputs;  // tagged record files, read in order
   InputEncoding encoding = InputEncoding::cp932;
+  InputFormat input = InputFormat::tagged;
   bool quiet = false;
   bool utf8Names = false;  // display names on the command line are UTF-8
   bool help = false;

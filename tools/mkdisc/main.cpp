@@ -1,19 +1,31 @@
 // tlmkdisc: builds a disc database from tagged record files.
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "tools/mkdisc/command_line.h"
 #include "tools/mkdisc/database_builder.h"
 #include "tools/mkdisc/interrupt_cleanup.h"
+#include "tools/mkdisc/marc21_input.h"
 #include "tools/mkdisc/ndc_blocks.h"
 
 namespace {
 
+void report(const std::string& message) { std::fprintf(stderr, "tlmkdisc: %s\n", message.c_str()); }
+
 // Reads several input files one after another as one record source.
 class ConcatenatedSource : public mkdisc::RecordSource {
  public:
-  ConcatenatedSource(const std::vector<std::string>& paths, mkdisc::InputEncoding encoding) {
-    for (const std::string& path : paths) readers_.push_back(std::make_unique<mkdisc::TaggedFileReader>(path, encoding));
+  explicit ConcatenatedSource(const mkdisc::CommandLine& line) {
+    for (const std::string& path : line.inputs) {
+      if (line.input == mkdisc::InputFormat::tagged) {
+        readers_.push_back(std::make_unique<mkdisc::TaggedFileReader>(path, line.encoding));
+      } else {
+        auto reader = std::make_unique<mkdisc::Marc21FileReader>(path, report);
+        marc21_.push_back(reader.get());
+        readers_.push_back(std::move(reader));
+      }
+    }
   }
   bool next(mkdisc::SourceRecord& record, std::string& error) override {
     while (current_ < readers_.size()) {
@@ -30,8 +42,26 @@ class ConcatenatedSource : public mkdisc::RecordSource {
     return readers_.empty() || readers_[0]->rewind(error);
   }
 
+  // After the build: what MARC 21 input left out, on standard error; the count of records skipped.
+  long summarizeMarc21() const {
+    long skipped = 0;
+    std::map<std::string, long> unplaced;
+    for (const mkdisc::Marc21FileReader* reader : marc21_) {
+      skipped += reader->skipped();
+      for (const auto& [what, count] : reader->unplaced()) unplaced[what] += count;
+    }
+    if (!unplaced.empty()) {
+      std::string list;
+      for (const auto& [what, count] : unplaced) list += " " + what + " (" + std::to_string(count) + ")";
+      report("MARC 21 fields and subfields with no place in the record text, left out:" + list);
+    }
+    if (skipped > 0) report(std::to_string(skipped) + " faulty records were skipped");
+    return skipped;
+  }
+
  private:
-  std::vector<std::unique_ptr<mkdisc::TaggedFileReader>> readers_;
+  std::vector<std::unique_ptr<mkdisc::RecordSource>> readers_;
+  std::vector<mkdisc::Marc21FileReader*> marc21_;
   std::size_t current_ = 0;
 };
 
@@ -63,10 +93,11 @@ int main(int argc, char** argv) {
   if (line.options.wordDictionary.empty() && !line.wordAnalysisChosen)
     std::fprintf(stderr, "tlmkdisc: no word dictionary: title words start at script changes only "
                          "(--dictionary DIR to find words inside runs of kanji and kana)\n");
-  ConcatenatedSource source(line.inputs, line.encoding);
+  ConcatenatedSource source(line);
   mkdisc::BuildSummary summary;
   if (!mkdisc::buildDatabase(line.options, source, error, &summary)) {
     std::fprintf(stderr, "tlmkdisc: %s\n", error.c_str());
+    source.summarizeMarc21();
     return 1;
   }
   if (!line.quiet)
@@ -74,5 +105,5 @@ int main(int argc, char** argv) {
                 mkdisc::mainDataPath(line.options).c_str(), summary.records,
                 static_cast<long long>(summary.mainFileSize), summary.headings[0], summary.headings[1],
                 summary.headings[2]);
-  return 0;
+  return source.summarizeMarc21() > 0 ? 3 : 0;
 }

@@ -16,8 +16,11 @@ const Field* SourceRecord::find(int tag) const {
 }
 
 std::string describeRecord(const SourceRecord& record) {
-  std::string text = (record.source.empty() ? std::string() : record.source + ": ") + "line " +
-                     std::to_string(record.firstLine) + ", record " + std::to_string(record.number);
+  std::string text = record.source.empty() ? std::string() : record.source + ": ";
+  if (record.byteOffset >= 0)
+    text += "record " + std::to_string(record.number) + " at byte " + std::to_string(record.byteOffset);
+  else
+    text += "line " + std::to_string(record.firstLine) + ", record " + std::to_string(record.number);
   if (const Field* control = record.find(1)) text += " (001 " + control->content.substr(0, 20) + ")";
   return text;
 }
@@ -118,24 +121,26 @@ TaggedFileReader::~TaggedFileReader() {
   if (file_) std::fclose(file_);
 }
 
-bool TaggedFileReader::open(std::string& error) {
+std::FILE* openInputFile(const std::string& path, std::string& error) {
   // Checked before opening: a FIFO would block the open, and the builder reads its input twice.
   std::error_code status;
-  const std::filesystem::file_type type = std::filesystem::status(path_, status).type();
+  const std::filesystem::file_type type = std::filesystem::status(path, status).type();
   if (type == std::filesystem::file_type::directory) {
-    error = path_ + ": cannot read the input file: it is a directory";
-    return false;
+    error = path + ": cannot read the input file: it is a directory";
+    return nullptr;
   }
   if (!status && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found) {
-    error = path_ + ": cannot read the input file: it is not a regular file (the builder reads its input twice)";
-    return false;
+    error = path + ": cannot read the input file: it is not a regular file (the builder reads its input twice)";
+    return nullptr;
   }
-  file_ = std::fopen(path_.c_str(), "rb");
-  if (!file_) {
-    error = path_ + ": cannot open the input file: " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) error = path + ": cannot open the input file: " + std::strerror(errno);
+  return file;
+}
+
+bool TaggedFileReader::open(std::string& error) {
+  file_ = openInputFile(path_, error);
+  return file_ != nullptr;
 }
 
 bool TaggedFileReader::rewind(std::string& error) {

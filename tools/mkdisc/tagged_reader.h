@@ -17,6 +17,7 @@ struct SourceRecord {
   std::vector<Field> fields;  // in input order
   long number = 0;            // 1-based position in the input
   long firstLine = 0;         // input line of the first field
+  long long byteOffset = -1;  // MARC 21 input: file offset of the record's first byte
   std::string source;         // input file name, when the record came from a file
 
   // Content of the first field with this tag, or null.
@@ -29,8 +30,12 @@ enum class InputEncoding { cp932, utf8 };
 constexpr std::size_t kMaxFieldLength = 32768;
 
 // Position of a record in its input, for error texts:
-// "in.txt: line 12, record 3 (001 00000002)" (without the file name for records from memory).
+// "in.txt: line 12, record 3 (001 00000002)" (without the file name for records from memory);
+// "in.mrc: record 3 at byte 1234 (001 00000002)" for MARC 21 input.
 std::string describeRecord(const SourceRecord& record);
+
+// Opens an input file for reading twice: a directory, FIFO or device is refused by name.
+std::FILE* openInputFile(const std::string& path, std::string& error);
 
 // Source of records for the builder: a file, a text in memory, or a generator.
 class RecordSource {
