@@ -15,7 +15,7 @@ TALVO_PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsodiu
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-wine clang libclang-rt-14-dev locales python3
   libmecab-dev mecab-ipadic-utf8 libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   cups printer-driver-cups-pdf poppler-utils libcups2:i386 nsis fp-utils
-  yaz libmarc-record-perl libxml2-utils)
+  yaz libmarc-record-perl libmarc-perl libxml2-utils)
 
 install_packages() {
   local missing=()

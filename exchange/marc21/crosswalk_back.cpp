@@ -56,7 +56,7 @@ char sourceCode(const CrosswalkRow& row, char code) {
 // MARC 21 tags that have no row of their own and are read as the tag of a row.
 std::string rowTag(const std::string& tag) {
   static const char* const kAliases[][2] = {
-      {"260", "264"}, {"111", "710"}, {"711", "710"}, {"610", "650"},
+      {"260", "264"}, {"440", "490"}, {"111", "710"}, {"711", "710"}, {"610", "650"},
       {"611", "650"}, {"630", "650"}, {"651", "650"}, {"655", "650"},
   };
   for (const auto& alias : kAliases)
@@ -270,28 +270,36 @@ class Back {
     add(sourceTag, std::move(content));
   }
 
-  // Heading $a (to $B) and its reading from the linked 880 (to $A before it).
+  // Heading $a (to $B) and its reading from the linked 880 (to $A before it). The subject
+  // subdivisions of outside headings ($v $x $y $z) join the heading with "--".
   void name(const CrosswalkRow& row, int sourceTag, const Field& in) {
-    std::string content;
+    std::string reading;
     const std::size_t alternate = linked(in);
     if (alternate < fields_.size()) {
       used_[alternate] = true;
-      const std::string reading = value(fields_[alternate], 'a');
-      if (!reading.empty()) content = "$A" + escaped(reading);
+      const std::string text = value(fields_[alternate], 'a');
+      if (!text.empty()) reading = "$A" + escaped(text);
     }
-    bool heading = false;
+    const bool subject = std::strcmp(row.source, "ndlsh") == 0;
+    std::string heading;
+    std::string others;
+    bool found = false;
     for (const Subfield& subfield : in.subfields) {
       if (ownSubfield(row, subfield)) continue;
-      if (subfield.code == 'a' && !heading) {
-        content += "$B" + escaped(subfield.value);
-        heading = true;
+      if (subfield.code == 'a' && !found) {
+        heading = escaped(subfield.value);
+        found = true;
+        continue;
+      }
+      if (subject && found && std::strchr("vxyz", subfield.code) != nullptr) {
+        heading += "--" + escaped(subfield.value);
         continue;
       }
       const char code = sourceCode(row, subfield.code);
       if (code == 0) unplaced(in.tag + "$" + subfield.code);
-      else content += std::string("$") + code + escaped(subfield.value);
+      else others += std::string("$") + code + escaped(subfield.value);
     }
-    if (heading) add(sourceTag, std::move(content));
+    if (found) add(sourceTag, reading + "$B" + heading + others);
   }
 
   void local(int tag, const Field& in) {

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "marc21/export_format.h"
 #include "tools/tlsearch_fixture.h"
 
 namespace talvo::testing {
@@ -125,6 +127,75 @@ TEST_P(TlsearchMarc21, EveryRecordIsReadByOutsideParsers) {
 INSTANTIATE_TEST_SUITE_P(SampleDatabases, TlsearchMarc21,
                          ::testing::Values(std::vector<std::string>{"--data-type", "2009"},
                                            std::vector<std::string>{"--db", "2"}));
+
+// The DVD sample's records (as the builder read them) written as MARC 21 and built again
+// with tlmkdisc --input marc21: every search of a table finds as many records as on the
+// sample, and TL_Data delivers the same records. (A download is not the source here: TL_Data
+// delivers a revision of the stored text, half-width readings for example.)
+TEST(TlsearchMarc21RoundTrip, DiscBuiltFromMarc21AnswersLikeTheSample) {
+  SearchTool sample("TlsearchMarc21RoundTrip.sample");
+  ASSERT_TRUE(sample.ready()) << sample.missing();
+  sample.configure();
+  const std::string builder = std::string(TALVO_BINARY_DIR) + "/bin/tlmkdisc";
+  ASSERT_TRUE(std::filesystem::exists(builder));
+  const std::string source = TALVO_SOURCE_DIR;
+  for (const char* format : {"iso2709", "marcxml"}) {
+    marc21::ExportFormat exportFormat;
+    ASSERT_TRUE(marc21::parseExportFormat(format, exportFormat));
+    std::ifstream records(source + "/data/sample/dvd.txt", std::ios::binary);
+    std::ofstream out(sample.folder() + "/all." + format, std::ios::binary);
+    out << marc21::exportStart(exportFormat);
+    std::string line, record, bytes, error;
+    while (std::getline(records, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) record += line + "\n";
+      if (!line.empty() || record.empty()) continue;
+      ASSERT_TRUE(marc21::exportRecord(exportFormat, record, bytes, error)) << error;
+      out << bytes;
+      record.clear();
+    }
+    if (!record.empty() && marc21::exportRecord(exportFormat, record, bytes, error)) out << bytes;
+    out << marc21::exportEnd(exportFormat);
+    out.close();
+    // The sample's own options (data/sample/CMakeLists.txt).
+    const std::string folder = sample.folder() + "/" + format;
+    std::filesystem::create_directories(folder);
+    const Command build = shell(sample.folder(),
+        "'" + builder + "' --quiet --input marc21 --kind TALVODV --output '" + folder + "' --ndc-classes '" + source +
+        "/data/ndc/ndc_classes.txt' --table-base 512 --level 3 --format-letter A --format-digit 2 "
+        "--standard-numbers 10 --date-index --order-tables --record-file --list-file --names '" + source +
+        "/data/sample/dvd.names' all." + format);
+    ASSERT_EQ(build.status, 0) << build.output;
+    EXPECT_EQ(build.output, "");  // nothing skipped, nothing left out
+    // The same records in the same order: the very files of the sample.
+    for (const char* file : {"TALVODV", "TALVODV.hdd", "TALVODV.hdl"}) {
+      std::ifstream a(folder + "/" + file, std::ios::binary), b(sampleDirectory() + "/dvd/" + file, std::ios::binary);
+      const std::string built((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+      const std::string original((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+      EXPECT_TRUE(!built.empty() && built == original) << format << ": " << file << " differs from the sample's";
+    }
+
+    SearchTool rebuilt(std::string("TlsearchMarc21RoundTrip.") + format);
+    ASSERT_TRUE(rebuilt.ready());
+    std::ofstream(rebuilt.folder() + "/talvodll.ini", std::ios::binary)
+        << "[CD-ROM]\r\nTLDVDPath=" << folder << "/TALVODV\r\nTLCDPath=NO\r\n";
+    const std::vector<std::vector<std::string>> queries = {
+        {"--title", "河童"}, {"--title", "物語"}, {"--title", "カッパ"}, {"--author", "芥川"},
+        {"--author", "アクタガワ"}, {"--subject", "日本文学"}, {"--publisher", "筑摩書房"}, {"--ndc", "913"},
+        {"--ndc", "K913"}, {"--jp", "20000100 20000999"}, {"--years", "1950-1960"}, {"--keywords", "猫"},
+        {"--orig-lang", "eng"}, {"--lang", "jpn", "--title", "夜"}, {"--title", "銀河", "--or", "--author", "宮沢"},
+    };
+    for (std::vector<std::string> query : queries) {
+      for (const char* word : {"--count", "1000000", "--records", "--data-type", "2009"}) query.push_back(word);
+      const ToolRun before = sample.run(query);
+      const ToolRun after = rebuilt.run(query);
+      EXPECT_EQ(after.status, before.status) << query[1] << " " << after.errors;
+      ASSERT_FALSE(before.output.empty()) << query[1] << " " << before.errors;
+      EXPECT_EQ(outputLines(after.output).front(), outputLines(before.output).front()) << format << " " << query[1];
+      EXPECT_TRUE(after.output == before.output) << format << " " << query[1] << ": the records differ";
+    }
+  }
+}
 
 TEST(TlsearchMarc21Options, UnknownFormatIsRefused) {
   SearchTool tool("TlsearchMarc21Options.UnknownFormatIsRefused");
