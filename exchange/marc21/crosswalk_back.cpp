@@ -339,7 +339,9 @@ class Back {
 
   // 100, 101, 102 and 106 from 008 and the leader, for records that carry no copy of them.
   void codedData() {
-    const std::string fixed = record_.control("008");
+    std::string fixed = record_.control("008");
+    // Coded data is ASCII; an 008 with anything else is not read.
+    if (!std::all_of(fixed.begin(), fixed.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) fixed.clear();
     // A record the crosswalk made from one without 100 has no type of date ("n") in 008.
     if (!restored(100) && fixed.size() >= 15 && fixed[6] != 'n') {
       const std::string latest = record_.control("005");

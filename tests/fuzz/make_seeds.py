@@ -105,6 +105,32 @@ def marc21_crosswalk(folder, root):
     write(folder, 'fields', extra + b'#1C41;\x85\x40\x1f\n')
 
 
+def marc21_input(folder, root):
+    # Small records in both forms, written by hand so that the seeds need no build.
+    def iso(fields):
+        directory, body = b'', b''
+        for tag, data in fields:
+            data = data.encode('utf-8') + b'\x1e'
+            directory += tag.encode() + b'%04d%05d' % (len(data), len(body))
+            body += data
+        base = 24 + len(directory) + 1
+        length = base + len(body) + 1
+        return b'%05dnam a22%05d c 4500' % (length, base) + directory + b'\x1e' + body + b'\x1d'
+    first = iso([('001', '00000001'), ('008', '980728s1969    ja ||||  |||||||| ||jpn  '),
+                 ('245', '10\x1f6880-01\x1fa河童\x1fc芥川龍之介 著'), ('490', '0 \x1fa全集\x1f9299'),
+                 ('880', '10\x1f6245-01/$1\x1faカッパ'), ('887', '  \x1fa100$A19980728\x1f2jpnmarc')])
+    second = iso([('001', 'ocm1'), ('100', '1 \x1faAdams, Henry,\x1fd1838-1918.'),
+                  ('650', ' 0\x1faUnited States\x1fxPolitics\x1fy1801-1809.'), ('500', '  \x1f81.1\\x\x1faNote $5')])
+    write(folder, 'iso', first + b'\n' + second)
+    write(folder, 'xml', ('<?xml version="1.0" encoding="UTF-8"?>\n<marc:collection '
+                          'xmlns:marc="http://www.loc.gov/MARC21/slim"><marc:record>'
+                          '<marc:leader>00000nam a2200000 c 4500</marc:leader>'
+                          '<marc:controlfield tag="001">1</marc:controlfield>'
+                          '<marc:datafield tag="245" ind1="1" ind2="0"><marc:subfield code="a">'
+                          'T &amp; &#x6CB3;<![CDATA[<x>]]></marc:subfield></marc:datafield>'
+                          '</marc:record><!-- c --></marc:collection>\n').encode('utf-8'))
+
+
 def search_key(folder, root):
     samples = ['日本の文学　33', 'ISBN 4-10-109205-X', '昭和45 1970', 'ＮＤＣ（９）．１２', 'a*b+c/',
                '9784101092058', 'YA-12.3', '明治', '1970 1985', 'ﾆﾎﾝﾉﾌﾞﾝｶﾞｸ ｰ', 'ヴァイオリン・ソナタ']
@@ -220,6 +246,7 @@ SEEDS = {
     'marc21_crosswalk': marc21_crosswalk,
     'webd_request': webd_request,
     'web_reply': web_reply,
+    'marc21_input': marc21_input,
 }
 
 

@@ -28,6 +28,7 @@ targets=(
   "marc21_crosswalk 16384"
   "webd_request 4096"
   "web_reply 65536"
+  "marc21_input 16384"
 )
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
