@@ -10,7 +10,7 @@ wine_test_jobs() { local n; n="$(nproc 2>/dev/null || echo 2)"; echo "${TALVO_WI
 
 # Debian packages the build and the tests need; installed only when missing.
 TALVO_PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsodium-dev
-  libcpp-httplib-dev libssl-dev
+  openssl
   g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32 xvfb xauth x11-utils xdotool imagemagick
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-wine clang libclang-rt-14-dev locales python3
   libmecab-dev mecab-ipadic-utf8 libcurl4-openssl-dev libcpp-httplib-dev libssl-dev

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "web_server.h"
@@ -87,6 +91,64 @@ TEST_F(Server, StopEndsRunAfterAnsweringWhatWasAsked) {
   EXPECT_TRUE(ran_);
   EXPECT_FALSE(post("UCHK=12,x"));
   server_.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// A self-signed certificate for 127.0.0.1 made with the openssl command; false when it cannot.
+bool makeCertificate(const std::string& folder) {
+  const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                              "-addext subjectAltName=IP:127.0.0.1 -keyout '" + folder + "/key.pem' -out '" +
+                              folder + "/cert.pem' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST(ServerTls, AnswersOverHttpsWithTheGivenCertificateOnly) {
+  const std::string folder = std::string(TALVO_TEST_TMP) + "/webd-tls-" + std::to_string(getpid());
+  std::filesystem::create_directories(folder);
+  if (!makeCertificate(folder)) GTEST_SKIP() << "no openssl command";
+  webdtest::SampleService sample([&](webd::ServerConfig& config) {
+    config.certificate = folder + "/cert.pem";
+    config.privateKey = folder + "/key.pem";
+  });
+  if (!sample.ready) GTEST_SKIP() << sample.reason;
+  webd::WebServer server(sample.config, sample.service());
+  std::string reason;
+  ASSERT_TRUE(server.bind(reason)) << reason;
+  std::thread thread([&] { server.run(); });
+
+  httplib::SSLClient trusting("127.0.0.1", server.port());
+  trusting.set_ca_cert_path((folder + "/cert.pem").c_str());
+  trusting.enable_server_certificate_verification(true);
+  auto login = trusting.Post("/cgi-bin/talvo2.cgi", "UCHK=12," + std::string(webdtest::kPassword),
+                             "application/x-www-form-urlencoded");
+  ASSERT_TRUE(login) << httplib::to_string(login.error());
+  EXPECT_EQ(login->body.rfind(":1\n", 0), 0u);
+  // A client that does not trust the certificate gets nothing; plain HTTP gets no answer.
+  httplib::SSLClient doubting("127.0.0.1", server.port());
+  doubting.enable_server_certificate_verification(true);
+  doubting.set_ca_cert_path("/nonexistent");
+  EXPECT_FALSE(doubting.Post("/cgi-bin/talvo2.cgi", "UCHK=12,x", "application/x-www-form-urlencoded"));
+  httplib::Client plain("127.0.0.1", server.port());
+  auto unencrypted = plain.Post("/cgi-bin/talvo2.cgi", "UCHK=12,x", "application/x-www-form-urlencoded");
+  EXPECT_TRUE(!unencrypted || unencrypted->body.rfind(":", 0) != 0);
+
+  server.stop();
+  thread.join();
+}
+
+TEST(ServerTls, AnUnusableCertificateStopsTheStart) {
+  webdtest::SampleService sample([](webd::ServerConfig& config) {
+    config.certificate = "/nonexistent/cert.pem";
+    config.privateKey = "/nonexistent/key.pem";
+  });
+  if (!sample.ready) GTEST_SKIP() << sample.reason;
+  webd::WebServer server(sample.config, sample.service());
+  std::string reason;
+  EXPECT_FALSE(server.bind(reason));
+  EXPECT_NE(reason.find("certificate"), std::string::npos);
 }
 
 }  // namespace
