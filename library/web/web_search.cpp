@@ -72,6 +72,9 @@ int WebClient::search(const char* request) {
   search.hits.count = 0;
   search.total = search.listable = 0;
   search.direct.active = false;
+  // The web temporary file is emptied below, so the records of a kept earlier result are gone:
+  // it cannot come back when this search finds nothing.
+  search.saved = SavedResult{};
   if (search.hits.entries.size() < kWebHitFlagEntries) {
     search.hits.entries.resize(kWebHitFlagEntries, 0);
     search.hits.flags.resize(kWebHitFlagEntries, 0);

@@ -478,6 +478,19 @@ TEST_F(WebProtocol, NdcLinesEachEndWithALineFeed) {
   EXPECT_STREQ(request, "");
 }
 
+// Mode -1 keeps the earlier hits when a search finds nothing; a web search empties the file
+// those hits point into, so they must not come back.
+TEST_F(WebProtocol, EarlierHitsDoNotComeBackAfterAnEmptyWebSearch) {
+  script_.matches = 3;
+  attach("Mode=1\n");
+  open();
+  ASSERT_EQ(search("0,本"), 3);
+  script_.matches = 0;
+  EXPECT_EQ(search("-1,本"), 0);
+  EXPECT_EQ(context().search.hits.count, 0);
+  EXPECT_EQ(listLines(1, 3), "0:");
+}
+
 TEST_F(WebProtocol, SearchWithoutAWebTemporaryFileIsRefused) {
   attach("Mode=1\n");
   open();
