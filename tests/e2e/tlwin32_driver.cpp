@@ -305,9 +305,13 @@ HWND waitForSearchScreen(DWORD milliseconds) {
   return screen;
 }
 
-HWND waitForList(DWORD milliseconds) {
+// With orMessage the wait also ends at a message box (a search without hits, say), which the
+// caller then finds with findMessageBox.
+HWND waitForList(DWORD milliseconds, bool orMessage = false) {
   HWND list = nullptr;
-  waitFor([&list] { return (list = findAppWindow("TLWIN32", kListCaption)) != nullptr; }, milliseconds);
+  waitFor([&list, orMessage] {
+    return (list = findAppWindow("TLWIN32", kListCaption)) != nullptr || (orMessage && findMessageBox().window);
+  }, milliseconds);
   return list;
 }
 
@@ -1909,7 +1913,7 @@ bool waitClosed(HWND window) {
 // The hit count the result list shows ("%05d 件"), or -1 without a list; goes back afterwards.
 long listedHits(HWND& search) {
   press(search, 39);
-  HWND listScreen = waitForList(60000);
+  HWND listScreen = waitForList(60000, true);
   if (!listScreen) {
     MessageBoxSeen box = findMessageBox();
     if (box.window) {
