@@ -15,7 +15,7 @@ old_ref="${1:-main}"
 dir="${2:-/tmp/talvo-peers}"
 records="${3:-1000000}"
 
-TALVO_PACKAGES=(cmake g++ make pkg-config libsqlite3-dev libyaz-dev)
+TALVO_PACKAGES+=(libsqlite3-dev libyaz-dev)
 install_packages
 
 old_commit="$(git -C "$source_dir" rev-parse --short "$old_ref")"

@@ -31,7 +31,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-TALVO_PACKAGES=(cmake g++ make pkg-config libsqlite3-dev idzebra-2.0 yaz libyaz-dev)
+TALVO_PACKAGES+=(libsqlite3-dev idzebra-2.0 libyaz-dev)
 install_packages
 
 build="$source_dir/build/native-release"

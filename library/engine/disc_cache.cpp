@@ -1,4 +1,5 @@
 // The cached readers of disc data (reload and sliding windows) and the plain file reads below them.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -34,12 +35,35 @@ long long systemReadAt(void*, std::FILE* file, DiscPosition position, void* dest
 
 const FileReadLayer kSystemLayer = {systemReadAt, nullptr};
 
+// Files up to this size are mapped: all on a 64-bit system; in a 32-bit address space only
+// small ones, so that maps leave room for the hit lists.
+constexpr std::int64_t kMappedFileMax = sizeof(void*) >= 8 ? std::int64_t{1} << 46 : std::int64_t{256} << 20;
+
 const FileReadLayer& layerOf(const EngineContext& ctx) {
   return ctx.databases.reader.layer != nullptr ? *ctx.databases.reader.layer : kSystemLayer;
 }
 
+// The map of file, made on its first read; null when it is not mapped.
+const platform::FileMap* mapOf(EngineContext& ctx, std::FILE* file) {
+  DiscReadState& reader = ctx.databases.reader;
+  if (reader.layer != nullptr || file == nullptr) return nullptr;
+  for (const MappedFile& mapped : reader.maps.files) {
+    if (mapped.file == file) return mapped.map.data != nullptr ? &mapped.map : nullptr;
+  }
+  reader.maps.files.push_back(MappedFile{file, platform::mapFile(file, kMappedFileMax)});
+  const platform::FileMap& map = reader.maps.files.back().map;
+  return map.data != nullptr ? &map : nullptr;
+}
+
 long long layerRead(EngineContext& ctx, std::FILE* file, DiscPosition position, void* destination,
                     std::size_t length) {
+  if (const platform::FileMap* map = mapOf(ctx, file); map != nullptr && position >= 0) {
+    // A read of the map ends at the end of the file as a read of the handle does.
+    const DiscPosition left = position < map->size ? map->size - position : 0;
+    const std::size_t got = static_cast<DiscPosition>(length) < left ? length : static_cast<std::size_t>(left);
+    if (got > 0) std::memcpy(destination, map->data + position, got);
+    return static_cast<long long>(got);
+  }
   const FileReadLayer& layer = layerOf(ctx);
   const long long got = layer.readAt(layer.user, file, position, destination, length);
   if (got > static_cast<long long>(length) || (got < 0 && file != nullptr)) {
@@ -223,12 +247,46 @@ int discRead(EngineContext& ctx, std::FILE* handle, void* destination, DiscPosit
   }
 }
 
+namespace {
+void emptyWindows(DiscReadState& reader) {
+  emptyCache(reader.tree);
+  emptyCache(reader.leaf);
+  reader.tree.handle = nullptr;
+  reader.leaf.handle = nullptr;
+}
+}  // namespace
+
 void resetCaches(EngineContext& ctx) {
-  emptyCache(ctx.databases.reader.tree);
-  emptyCache(ctx.databases.reader.leaf);
-  ctx.databases.reader.tree.handle = nullptr;
-  ctx.databases.reader.leaf.handle = nullptr;
-  ctx.databases.reader.sizes.clear();
+  DiscReadState& reader = ctx.databases.reader;
+  emptyWindows(reader);
+  reader.sizes.clear();
+  reader.maps.clear();
+}
+
+void emptyCachesForSearch(EngineContext& ctx) {
+  DiscReadState& reader = ctx.databases.reader;
+  emptyWindows(reader);
+  std::vector<MappedFile>& files = reader.maps.files;
+  for (std::size_t i = 0; i < files.size();) {
+    if (files[i].map.data == nullptr || platform::mapStillCovers(files[i].file, files[i].map)) {
+      ++i;
+      continue;
+    }
+    std::FILE* file = files[i].file;
+    platform::unmapFile(files[i].map);
+    files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+    reader.sizes.erase(std::remove_if(reader.sizes.begin(), reader.sizes.end(),
+                                      [file](const FileSize& known) { return known.file == file; }),
+                       reader.sizes.end());
+  }
+}
+
+const unsigned char* mappedBytes(EngineContext& ctx, std::FILE* file, DiscPosition position, std::size_t& available) {
+  available = 0;
+  const platform::FileMap* map = mapOf(ctx, file);
+  if (map == nullptr || position < 0 || position >= map->size) return nullptr;
+  available = static_cast<std::size_t>(map->size - position);
+  return map->data + position;
 }
 
 long long readNumberAt(EngineContext& ctx, std::FILE* handle, DiscPosition position, int length) {

@@ -13,6 +13,7 @@
 
 #include "engine/disc_format.h"
 #include "engine/disc_header.h"
+#include "platform/file_map.h"
 
 namespace talvo {
 
@@ -48,6 +49,26 @@ struct FileSize {
   disc::DiscPosition bytes;
 };
 
+// Memory maps of the files read through the system layer, made on a file's first read and
+// kept while its handle stays open (resetCaches forgets them). A file that cannot be mapped
+// keeps an empty map and is read through its handle.
+struct MappedFile {
+  std::FILE* file;
+  platform::FileMap map;
+};
+class FileMaps {
+ public:
+  FileMaps() = default;
+  FileMaps(const FileMaps&) = delete;
+  FileMaps& operator=(const FileMaps&) = delete;
+  ~FileMaps() { clear(); }
+  void clear() {
+    for (MappedFile& mapped : files) platform::unmapFile(mapped.map);
+    files.clear();
+  }
+  std::vector<MappedFile> files;
+};
+
 // Reader state of a Context (lives in DatabaseState).
 struct DiscReadState {
   ReadCache tree;  // treeReader
@@ -60,7 +81,8 @@ struct DiscReadState {
   // Set by reportDamage when a read found bytes no builder writes; damage says what and where.
   bool damaged = false;
   std::string damage;
-  std::vector<FileSize> sizes;  // of the files read since the caches were last reset
+  std::vector<FileSize> sizes;  // of the files read since the handles last changed
+  FileMaps maps;
 };
 
 // The files and decoded header of the open disc database.
@@ -102,8 +124,20 @@ int leafReader(EngineContext& ctx, std::FILE* handle, void* destination, disc::D
 int browseReader(EngineContext& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
                  std::size_t length);
 
-// Empties both caches; called whenever the handle in use changes.
+// Empties both caches and forgets the file sizes and maps; called whenever a handle may change
+// (before a file is closed, when another is chosen).
 void resetCaches(EngineContext& ctx);
+
+// Empties both caches at the start of a search. File sizes and maps of the open files stay;
+// a map whose file no longer has the mapped size is dropped with the size, so that a file
+// rewritten in place is read through its handle again.
+void emptyCachesForSearch(EngineContext& ctx);
+
+// The bytes of file from position to its end straight from its memory map, or null when the
+// file is not mapped (an installed read layer reads everything itself) or position lies
+// outside it; available receives their number.
+const unsigned char* mappedBytes(EngineContext& ctx, std::FILE* file, disc::DiscPosition position,
+                                 std::size_t& available);
 
 // Reads 1-4 bytes at position through the current reader as a big-endian number;
 // -1 on failure or for a length outside 1-4.

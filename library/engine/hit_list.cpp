@@ -17,11 +17,42 @@ constexpr int kMergedRunsMax = 4;  // up to this many ascending runs are merged 
 int capacityOf(const HitList& list) { return std::min<int>(list.capacity, static_cast<int>(list.entries.size())); }
 int sizeOf(const HitList& list) { return static_cast<int>(list.entries.size()); }
 
+// The digit passes of radixSort, their number fixed so that the loops unroll.
+template <int Passes>
+void radixPasses(std::int32_t* values, std::size_t n, std::uint32_t low, int digitBits, std::int32_t* scratch) {
+  const std::uint32_t digitMask = (1u << digitBits) - 1;
+  const std::size_t buckets = std::size_t{1} << digitBits;
+  std::vector<std::uint32_t> start(buckets * Passes, 0);
+  const auto key = [low](std::int32_t v) { return (static_cast<std::uint32_t>(v) ^ kSignBit) - low; };
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t k = key(values[i]);
+    for (int p = 0; p < Passes; ++p) ++start[static_cast<std::size_t>(p) * buckets + ((k >> (p * digitBits)) & digitMask)];
+  }
+  std::int32_t* from = values;
+  std::int32_t* to = scratch;
+  for (int p = 0; p < Passes; ++p) {
+    std::uint32_t* at = start.data() + static_cast<std::size_t>(p) * buckets;
+    std::uint32_t sum = 0;
+    for (std::size_t d = 0; d < buckets; ++d) {
+      const std::uint32_t c = at[d];
+      at[d] = sum;
+      sum += c;
+    }
+    const int shift = p * digitBits;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::int32_t v = from[i];
+      to[at[(key(v) >> shift) & digitMask]++] = v;
+    }
+    std::swap(from, to);
+  }
+  if (from != values) std::copy(from, from + n, values);
+}
+
 // Sorts values ascending by their distance from the smallest (the sign bit flipped, so
 // negative values sort first): as few digit passes as that range needs, least significant
 // first, each pass stable from one buffer into the other; the counts of every pass are taken
 // in one sweep.
-void radixSort(std::int32_t* values, int count) {
+void radixSort(std::int32_t* values, int count, std::vector<std::int32_t>& scratch) {
   const auto n = static_cast<std::size_t>(count);
   const auto key = [](std::int32_t v) { return static_cast<std::uint32_t>(v) ^ kSignBit; };
   std::uint32_t low = key(values[0]), high = low;
@@ -34,35 +65,16 @@ void radixSort(std::int32_t* values, int count) {
   if (bits == 0) return;  // all equal
   const int passes = (bits + kDigitBitsMax - 1) / kDigitBitsMax;
   const int digitBits = (bits + passes - 1) / passes;
-  const std::uint32_t digitMask = (1u << digitBits) - 1;
-  const std::size_t buckets = std::size_t{1} << digitBits;
-  std::vector<std::uint32_t> start(buckets * static_cast<std::size_t>(passes), 0);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t k = key(values[i]) - low;
-    for (int p = 0; p < passes; ++p) ++start[static_cast<std::size_t>(p) * buckets + ((k >> (p * digitBits)) & digitMask)];
-  }
-  std::vector<std::int32_t> scratch(n);
-  std::int32_t* from = values;
-  std::int32_t* to = scratch.data();
-  for (int p = 0; p < passes; ++p) {
-    std::uint32_t* at = start.data() + static_cast<std::size_t>(p) * buckets;
-    std::uint32_t sum = 0;
-    for (std::size_t d = 0; d < buckets; ++d) {
-      const std::uint32_t c = at[d];
-      at[d] = sum;
-      sum += c;
-    }
-    const int shift = p * digitBits;
-    for (std::size_t i = 0; i < n; ++i) to[at[((key(from[i]) - low) >> shift) & digitMask]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != values) std::copy(from, from + n, values);
+  if (scratch.size() < n) scratch.resize(n);
+  if (passes == 1) radixPasses<1>(values, n, low, digitBits, scratch.data());
+  else if (passes == 2) radixPasses<2>(values, n, low, digitBits, scratch.data());
+  else radixPasses<3>(values, n, low, digitBits, scratch.data());
 }
 
 // Merges the ascending runs starting at runStarts, pairwise, until one run is left.
-void mergeRuns(std::int32_t* values, int count, std::vector<int> runStarts) {
+void mergeRuns(std::int32_t* values, int count, std::vector<int> runStarts, std::vector<std::int32_t>& scratch) {
   if (runStarts.size() < 2) return;
-  std::vector<std::int32_t> scratch(static_cast<std::size_t>(count));
+  if (scratch.size() < static_cast<std::size_t>(count)) scratch.resize(static_cast<std::size_t>(count));
   std::int32_t* from = values;
   std::int32_t* to = scratch.data();
   while (runStarts.size() > 1) {
@@ -106,6 +118,10 @@ int keepHits(HitList& list, int count) {
     list.entries.shrink_to_fit();
     list.flags.resize(kHitCapacity);
     list.flags.shrink_to_fit();
+  }
+  // Work space beyond the list's own size is given back as well.
+  for (std::vector<std::int32_t>* work : {&list.scratch, &list.gathered}) {
+    if (work->capacity() > static_cast<std::size_t>(kHitCapacity)) std::vector<std::int32_t>().swap(*work);
   }
   list.count = kept;
   return kept;
@@ -176,19 +192,21 @@ int hitFinish(HitList& list, HitMode mode, int count) {
     }
     return kept;
   }
-  return sortUnique(list.entries.data(), count);
+  return sortUnique(list.entries.data(), count, &list.scratch);
 }
 
-int sortUnique(std::int32_t* values, int count) {
+int sortUnique(std::int32_t* values, int count, std::vector<std::int32_t>* scratch) {
   if (count < 2) return std::max(count, 0);
+  std::vector<std::int32_t> own;
+  std::vector<std::int32_t>& work = scratch != nullptr ? *scratch : own;
   // Ascending runs as a prefix search leaves them (one per index entry).
   std::vector<int> runStarts(1, 0);
   for (int i = 1; i < count && static_cast<int>(runStarts.size()) <= kMergedRunsMax; ++i) {
     if (values[i] < values[i - 1]) runStarts.push_back(i);
   }
-  if (static_cast<int>(runStarts.size()) <= kMergedRunsMax) mergeRuns(values, count, runStarts);
+  if (static_cast<int>(runStarts.size()) <= kMergedRunsMax) mergeRuns(values, count, runStarts, work);
   else if (count < kSmallSort) std::sort(values, values + count);
-  else radixSort(values, count);
+  else radixSort(values, count, work);
   return static_cast<int>(std::unique(values, values + count) - values);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/search_state.h"
 
@@ -62,7 +63,8 @@ int hitFinish(HitList& list, HitMode mode, int count);
 
 // Sorts ascending and removes repeated values; returns the new count. Values in a few
 // ascending runs (a prefix search's postings) are merged run by run, others radix-sorted
-// (as few passes as the range of the values needs).
-int sortUnique(std::int32_t* values, int count);
+// (as few passes as the range of the values needs). scratch, when given, is the second
+// buffer (it grows as needed and keeps its memory for the next sort).
+int sortUnique(std::int32_t* values, int count, std::vector<std::int32_t>* scratch = nullptr);
 
 }  // namespace talvo

@@ -85,7 +85,7 @@ int mergeSpilledHits(EngineContext& ctx, int count, bool andMode) {
       std::copy(chunk.begin(), chunk.end(), entries + filled);
       filled += chunk.size();
     }
-    result = sortUnique(list.entries.data(), static_cast<int>(filled));
+    result = sortUnique(list.entries.data(), static_cast<int>(filled), &list.scratch);
   }
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);

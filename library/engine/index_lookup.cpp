@@ -330,33 +330,25 @@ SequentialReader::SequentialReader(EngineContext& ctx, std::FILE* file, DiscPosi
 
 bool SequentialReader::fill(int length) {
   if (file_ == nullptr || position_ < 0 || length <= 0 || length > kBlockBytes) return false;
+  std::size_t mapped = 0;
+  if (const unsigned char* bytes = mappedBytes(ctx_, file_, position_, mapped)) {
+    // A mapped file is read in place: the rest of it is one block.
+    if (mapped < static_cast<std::size_t>(length)) return false;
+    data_ = bytes;
+    bufferStart_ = position_;
+    bufferLength_ = static_cast<long long>(mapped);
+    return true;
+  }
   const std::size_t wanted = std::max(nextBlock_, static_cast<std::size_t>(length));
   if (buffer_.size() < wanted) buffer_.resize(wanted);
   // A whole block, or near the end of the file what is left of it.
   const long long got = readFileAt(ctx_, file_, position_, buffer_.data(), wanted);
   if (got < length) return false;
+  data_ = buffer_.data();
   bufferStart_ = position_;
-  bufferLength_ = static_cast<int>(got);
+  bufferLength_ = got;
   nextBlock_ = kBlockBytes;  // a run longer than expected continues in whole blocks
   return true;
-}
-
-const unsigned char* SequentialReader::take(int length) {
-  if (length <= 0) return nullptr;
-  const DiscPosition offset = position_ - bufferStart_;
-  if (bufferLength_ == 0 || offset < 0 || offset + length > bufferLength_) {
-    if (!fill(length)) return nullptr;
-  }
-  const unsigned char* at = buffer_.data() + (position_ - bufferStart_);
-  position_ += length;
-  return at;
-}
-
-int SequentialReader::peek() {
-  const unsigned char* at = take(1);
-  if (at == nullptr) return -1;
-  position_ -= 1;
-  return *at;
 }
 
 }  // namespace talvo

@@ -128,16 +128,32 @@ bool keyMatches(const unsigned char* key, int keyLength, const unsigned char* wo
 
 // Reads consecutive bytes from a position in blocks of up to 64 KiB straight from the file-read
 // layer, for posting lists: a run of postings is read once, not copied through the window
-// caches. expectedBytes (when known) sizes the first block, so a short run reads little.
+// caches. expectedBytes (when known) sizes the first block, so a short run reads little. A
+// memory-mapped file is read in place, without copying.
 class SequentialReader {
  public:
   static constexpr int kBlockBytes = 65536;
   SequentialReader(EngineContext& ctx, std::FILE* file, disc::DiscPosition position,
                    long long expectedBytes = kBlockBytes);
   // The next length bytes (valid until the next call), advancing past them; null on failure.
-  const unsigned char* take(int length);
+  // Inline: it runs once for every posting read.
+  const unsigned char* take(int length) {
+    if (length <= 0) return nullptr;
+    const disc::DiscPosition offset = position_ - bufferStart_;
+    if (bufferLength_ == 0 || offset < 0 || offset + length > bufferLength_) {
+      if (!fill(length)) return nullptr;
+    }
+    const unsigned char* at = data_ + (position_ - bufferStart_);
+    position_ += length;
+    return at;
+  }
   // The next byte without advancing; -1 on failure.
-  int peek();
+  int peek() {
+    const unsigned char* at = take(1);
+    if (at == nullptr) return -1;
+    position_ -= 1;
+    return *at;
+  }
   disc::DiscPosition position() const { return position_; }
 
  private:
@@ -146,7 +162,8 @@ class SequentialReader {
   std::FILE* file_;
   disc::DiscPosition position_;
   disc::DiscPosition bufferStart_ = 0;
-  int bufferLength_ = 0;
+  long long bufferLength_ = 0;
+  const unsigned char* data_ = nullptr;  // buffer_ or the file's map
   std::size_t nextBlock_;  // bytes the next fill asks for
   std::vector<unsigned char> buffer_;
 };

@@ -242,7 +242,8 @@ int yearSearch(EngineContext& ctx, int slot, const unsigned char* key, int keyLe
   const unsigned mask = materialBits ? ctx.search.filters.materialMask : 0;
   const int postingSize = materialBits ? kYearMaterialPostingSize : kYearPostingSize;
   const int pointerOffset = materialBits ? kYearMaterialPostingSize - kEntryPointerSize : 0;
-  std::vector<std::int32_t> found;
+  std::vector<std::int32_t>& found = list.gathered;
+  found.clear();
   found.reserve(static_cast<std::size_t>(std::min<long long>(total, kHitCapacity)));
   SequentialReader reader(ctx, file, first);
   for (long long i = 0; i < total; ++i) {

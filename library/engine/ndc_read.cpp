@@ -105,7 +105,7 @@ int ndcRead(EngineContext& ctx, char* buffer) {
   const std::size_t numberSize = digits == 3 ? ndc_table::kSubdivisionNumberSize : static_cast<std::size_t>(digits + 1);
   if (!source.tableFile) {
     selectReader(ctx, DiscReader::Browse);
-    resetCaches(ctx);
+    emptyCachesForSearch(ctx);
   }
   std::string answer;
   int lines = 0;

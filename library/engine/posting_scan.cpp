@@ -33,6 +33,67 @@ std::uint32_t hitAddressLimit(EngineContext& ctx, const OpenDisc& disc) {
                                                                       : static_cast<std::uint32_t>(size);
 }
 
+// Appends the record addresses of the n postings of length bytes at run that pass; returns the
+// new count. Where many pass every address is written and kept when it passes, without a
+// branch on the outcome; where few pass the others are skipped. outside is set when an
+// address lies past the hit file.
+template <class Passes>
+int collectPassing(const unsigned char* run, int n, int length, Passes passes, bool fewPass, std::uint32_t hitLimit,
+                   std::int32_t* entries, int hits, bool& outside) {
+  bool any = false;
+  if (fewPass) {
+    for (int i = 0; i < n; ++i) {
+      const unsigned char* bytes = run + i * length;
+      if (!passes(bytes)) continue;
+      const std::int32_t address = postingRecordAddress(bytes + length - kEntryPointerSize);
+      any |= static_cast<std::uint32_t>(address) >= hitLimit;
+      entries[hits++] = address;
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const unsigned char* bytes = run + i * length;
+      const std::int32_t address = postingRecordAddress(bytes + length - kEntryPointerSize);
+      entries[hits] = address;
+      any |= static_cast<std::uint32_t>(address) >= hitLimit;
+      hits += passes(bytes) ? 1 : 0;
+    }
+  }
+  outside = outside || any;
+  return hits;
+}
+
+// collectPassing with the quick test's usual shapes (a year range alone, a publisher number or
+// two at one offset alone) held in locals, so that the loop keeps them in registers.
+int collectQuick(const FixedPostingTest& quick, const unsigned char* run, int n, bool fewPass, std::uint32_t hitLimit,
+                 std::int32_t* entries, int hits, bool& outside) {
+  const int length = quick.length;
+  const bool plain = !quick.rejectAll && quick.materialOffset < 0;
+  if (plain && !quick.publisher && quick.yearOffset >= 0) {
+    const int at = quick.yearOffset;
+    const unsigned low = quick.yearLow, span = quick.yearSpan;
+    if (quick.twoByteYear) {
+      return collectPassing(run, n, length, [=](const unsigned char* p) {
+        return static_cast<unsigned>((p[at] << 8 | p[at + 1]) - low) <= span;
+      }, fewPass, hitLimit, entries, hits, outside);
+    }
+    return collectPassing(run, n, length, [=](const unsigned char* p) { return static_cast<unsigned>(p[at] - low) <= span; },
+                          fewPass, hitLimit, entries, hits, outside);
+  }
+  if (plain && quick.yearOffset < 0 && quick.publisher && quick.publisherOffset >= 0 && quick.codeOffsetCount == 0 &&
+      quick.numberCount >= 1 && quick.numberCount <= 2) {
+    const int at = quick.publisherOffset;
+    const std::uint32_t first = static_cast<std::uint32_t>(quick.numbers[0]);
+    const std::uint32_t second = static_cast<std::uint32_t>(quick.numbers[quick.numberCount - 1]);
+    return collectPassing(run, n, length, [=](const unsigned char* p) {
+      const std::uint32_t value = (static_cast<std::uint32_t>(p[at]) << 16 | static_cast<std::uint32_t>(p[at + 1]) << 8 |
+                                   p[at + 2]) & kPublisherNumberMask;
+      return (value == first) | (value == second);
+    }, fewPass, hitLimit, entries, hits, outside);
+  }
+  return collectPassing(run, n, length, [&quick](const unsigned char* p) { return quick.passes(p); }, fewPass, hitLimit,
+                        entries, hits, outside);
+}
+
 }  // namespace
 
 bool postingRunFits(EngineContext& ctx, int slot, DiscPosition position, int count) {
@@ -129,24 +190,7 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
         room = list.entries.size();
         const int before = hits;
         bool anyOutside = false;
-        if (fewPass) {
-          for (int i = 0; i < n; ++i) {
-            const unsigned char* bytes = run + i * length;
-            if (!quick.passes(bytes)) continue;
-            const std::int32_t address = postingRecordAddress(bytes + length - kEntryPointerSize);
-            anyOutside = anyOutside || outside(address);
-            entries[hits++] = address;
-          }
-        } else {
-          // Every record is written and kept when it passes, without a branch on the outcome.
-          for (int i = 0; i < n; ++i) {
-            const unsigned char* bytes = run + i * length;
-            const std::int32_t address = postingRecordAddress(bytes + length - kEntryPointerSize);
-            entries[hits] = address;
-            anyOutside |= outside(address);
-            hits += quick.passes(bytes) ? 1 : 0;
-          }
-        }
+        hits = collectQuick(quick, run, n, fewPass, hitLimit, entries, hits, anyOutside);
         if (anyOutside) {
           damaged = true;
           hits = before;

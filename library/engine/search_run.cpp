@@ -507,7 +507,7 @@ int runSearch(EngineContext& ctx, SearchRequest& request) {
 std::int32_t nextHit(EngineContext& ctx, SearchRequest& request) {
   SearchState& search = ctx.search;
   if (search.readPosition < 0) {
-    resetCaches(ctx);
+    emptyCachesForSearch(ctx);
     const int result = runSearch(ctx, request);
     search.total = search.direct.active ? search.direct.total : result;
     search.listable = std::clamp(search.total, 0, kListableHitsMax);

@@ -35,6 +35,11 @@ struct HitList {
   // Restriction and pattern lists of the current search (kHitCapacity - kReservedAreaStart
   // values once allocated); PostingFilters hold offsets into it.
   std::vector<std::int32_t> restrictionArea;
+  // Work space kept from search to search, so that large sorts and gathers do not map fresh
+  // memory each time: the sorts' second buffer, and addresses gathered before they enter
+  // the list.
+  std::vector<std::int32_t> scratch;
+  std::vector<std::int32_t> gathered;
 
   bool allocated() const { return !entries.empty(); }
 };

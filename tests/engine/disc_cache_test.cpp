@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "disc_fixture.h"
+#include "engine/disc_damage.h"
 #include "engine/disc_read.h"
 #include "frame/context.h"
 
@@ -214,6 +215,46 @@ TEST_F(DiscCache, PlainFileReadsAcceptShortReadsAtTheEnd) {
   EXPECT_EQ(readFileNumberAt(ctx, file.get(), 0, 2), (content[0] << 8) | content[1]);
   EXPECT_EQ(readFileNumberAt(ctx, file.get(), size - 1, 2), -1);
   EXPECT_EQ(readFileBlockPointer(ctx, file.get(), size), -1);
+}
+
+// Without an installed layer files are read through their memory maps: the same bytes, the
+// same short reads at the end, and a file rewritten in place is read anew from the next search.
+TEST(MappedReads, GiveTheBytesOfTheFileAndFollowAFileRewrittenInPlace) {
+  const std::string folder = disctest::scratchFolder("cache-mapped");
+  const Bytes content = disctest::patterned(30000);
+  disctest::writeFile(folder + "data", content);
+  File file(std::fopen((folder + "data").c_str(), "rb"));
+  ASSERT_NE(file, nullptr);
+  Context ctx;
+  std::size_t available = 0;
+  const unsigned char* mapped = mappedBytes(ctx, file.get(), 100, available);
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_EQ(available, content.size() - 100);
+  EXPECT_EQ(Bytes(mapped, mapped + 8), Bytes(content.begin() + 100, content.begin() + 108));
+  EXPECT_EQ(mappedBytes(ctx, file.get(), 30000, available), nullptr);
+
+  Bytes out(300, 0);
+  ASSERT_EQ(leafReader(ctx, file.get(), out.data(), 20000, 300), 0);
+  EXPECT_EQ(out, Bytes(content.begin() + 20000, content.begin() + 20300));
+  EXPECT_EQ(leafReader(ctx, file.get(), out.data(), 29900, 300), -1);  // past the end
+  unsigned char tail[16];
+  EXPECT_EQ(readFileAt(ctx, file.get(), 29996, tail, 16), 4);
+  EXPECT_EQ(discFileSize(ctx, file.get()), 30000);
+
+  // Cut to 5000 bytes under the open handle: the next search start drops the old map.
+  disctest::writeFile(folder + "data", Bytes(content.begin(), content.begin() + 5000));
+  emptyCachesForSearch(ctx);
+  EXPECT_EQ(discFileSize(ctx, file.get()), 5000);
+  EXPECT_EQ(treeReader(ctx, file.get(), out.data(), 20000, 300), -1);
+  ASSERT_EQ(treeReader(ctx, file.get(), out.data(), 4000, 300), 0);
+  EXPECT_EQ(out, Bytes(content.begin() + 4000, content.begin() + 4300));
+
+  // An installed layer sees every read: nothing comes from the map then.
+  CountingLayer counter;
+  setFileReadLayer(ctx, &counter.layer);
+  EXPECT_EQ(mappedBytes(ctx, file.get(), 0, available), nullptr);
+  ASSERT_EQ(treeReader(ctx, file.get(), out.data(), 0, 10), 0);
+  EXPECT_EQ(counter.reads, 1);
 }
 
 TEST(DiscRecord, ReadingARecordWithoutAnOpenFileFailsWithTheMessage) {

@@ -9,6 +9,7 @@
 #include "platform/base64.h"
 #include "platform/data_protection.h"
 #include "platform/drives.h"
+#include "platform/file_map.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/shared_file.h"
@@ -80,6 +81,36 @@ TEST(SharedFile, ExclusiveOpenExcludesOthers) {
   EXPECT_EQ(platform::openForReading(file.c_str(), true), nullptr);
   std::fclose(ex);
   EXPECT_EQ(platform::openForReading((file + "-missing").c_str(), true), nullptr);
+}
+
+TEST(FileMap, MapsTheWholeFileAndNoticesWhenItsSizeChanges) {
+  const std::string path = scratchDir("map") + "/data";
+  const std::string text = "0123456789abcdef";
+  auto write = [&](const std::string& bytes, const char* mode) {
+    std::FILE* w = std::fopen(path.c_str(), mode);
+    ASSERT_NE(w, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), w);
+    std::fclose(w);
+  };
+  write(text, "wb");
+  std::FILE* file = platform::openRegularFile(path.c_str());
+  ASSERT_NE(file, nullptr);
+  platform::FileMap map = platform::mapFile(file, 1 << 20);
+  ASSERT_NE(map.data, nullptr);
+  EXPECT_EQ(map.size, 16);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(map.data), 16), text);
+  EXPECT_TRUE(platform::mapStillCovers(file, map));
+  write("+", "ab");
+  EXPECT_FALSE(platform::mapStillCovers(file, map)) << "grown";
+  platform::unmapFile(map);
+  EXPECT_EQ(map.data, nullptr);
+  platform::unmapFile(map);  // an empty map is left as it is
+
+  EXPECT_EQ(platform::mapFile(file, 16).data, nullptr) << "above the limit";
+  write("", "wb");
+  EXPECT_EQ(platform::mapFile(file, 1 << 20).data, nullptr) << "empty";
+  EXPECT_EQ(platform::mapFile(nullptr, 1 << 20).data, nullptr);
+  std::fclose(file);
 }
 
 TEST(Base64, RoundTripsAndRejectsBadText) {

@@ -7,6 +7,7 @@
 
 #include "platform/data_protection.h"
 #include "platform/drives.h"
+#include "platform/file_map.h"
 #include "platform/paths.h"
 #include "platform/shared_file.h"
 
@@ -27,6 +28,27 @@ TEST(SystemDrives, SystemDriveIsFixedWithItsRoot) {
   EXPECT_TRUE(platform::logicalDrives() & (1ul << ('C' - 'A')));
   EXPECT_EQ(platform::driveType('c'), platform::DriveType::Fixed);
   EXPECT_EQ(platform::driveRoot('c'), "C:\\");
+}
+
+TEST(SystemFileMap, FileOnTheFixedSystemDriveIsMappedWithItsBytes) {
+  const std::string name = platform::uniqueTempName(platform::tempDirectory(), "mp");
+  ASSERT_FALSE(name.empty());
+  std::FILE* w = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(w, nullptr);
+  std::fputs("0123456789", w);
+  std::fclose(w);
+  std::FILE* file = platform::openRegularFile(name.c_str());
+  ASSERT_NE(file, nullptr);
+  platform::FileMap map = platform::mapFile(file, 1 << 20);
+  ASSERT_NE(map.data, nullptr) << name;
+  EXPECT_EQ(map.size, 10);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(map.data), 10), "0123456789");
+  EXPECT_TRUE(platform::mapStillCovers(file, map));
+  EXPECT_EQ(platform::mapFile(file, 5).data, nullptr) << "above the limit";
+  platform::unmapFile(map);
+  EXPECT_EQ(map.data, nullptr);
+  std::fclose(file);
+  std::remove(name.c_str());
 }
 
 TEST(SystemPaths, TempNamesAndModuleDirectory) {
