@@ -10,6 +10,21 @@ namespace peers {
 
 namespace {
 
+// text without the blanks (ASCII and full-width) at its ends: "筑摩書房　" names the same
+// publisher as "筑摩書房", as the index keys treat them.
+std::string withoutOuterBlanks(std::string text) {
+  static const std::string wide = "\xE3\x80\x80";  // U+3000 in UTF-8
+  for (bool trimmed = true; trimmed && !text.empty();) {
+    trimmed = false;
+    if (text.front() == ' ') text.erase(0, 1), trimmed = true;
+    else if (text.compare(0, wide.size(), wide) == 0) text.erase(0, wide.size()), trimmed = true;
+    if (!text.empty() && text.back() == ' ') text.pop_back(), trimmed = true;
+    else if (text.size() >= wide.size() && text.compare(text.size() - wide.size(), wide.size(), wide) == 0)
+      text.resize(text.size() - wide.size()), trimmed = true;
+  }
+  return text;
+}
+
 void join(std::string& to, const std::string& value) {
   if (value.empty()) return;
   if (!to.empty()) to += ' ';
@@ -74,7 +89,7 @@ PeerRecord peerRecord(const mkdisc::SourceRecord& record, bool withKeys) {
       if (!heading.empty()) out.authors.push_back(toUtf8(heading));
     } else if (field.tag == 270 && out.publisher.empty()) {
       for (const auto& [code, value] : subfields) {
-        if (code == 'B' && out.publisher.empty()) out.publisher = toUtf8(value);
+        if (code == 'B' && out.publisher.empty()) out.publisher = withoutOuterBlanks(toUtf8(value));
         if (code == 'D' && out.year == 0) out.year = firstYear(value);
       }
     } else if (field.tag == 677 && out.ndc.empty()) {

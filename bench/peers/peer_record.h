@@ -15,7 +15,7 @@ struct PeerRecord {
   std::string firstReading;            // the first of those values
   std::vector<std::string> titleKeys;  // every suffix of title and readings from a word start
   std::vector<std::string> authors;    // 751 $B (or $A alone)
-  std::string publisher;               // the first 270 $B
+  std::string publisher;               // the first 270 $B without blanks at its ends
   std::string ndc;                     // the first 677 $A without a leading K
   int year = 0;                        // the first four-digit year of 270 $D, 0 when none
 };

@@ -79,9 +79,10 @@ std::map<std::string, std::string> readFacts(const std::string& path) {
   return facts;
 }
 
-// What the generated records come from: a changed sample gives other records.
+// What the generated records come from: a changed sample gives other records. The last part
+// counts changes of the fields the peers are given (2: publishers without outer blanks).
 std::string poolsFingerprint(const mkdisc::ValuePools& pools) {
-  return std::to_string(pools.titles.size()) + "/" + std::to_string(pools.authors.size()) + "/" +
+  return "2:" + std::to_string(pools.titles.size()) + "/" + std::to_string(pools.authors.size()) + "/" +
          std::to_string(pools.publishers.size()) + "/" + std::to_string(pools.classes.size());
 }
 

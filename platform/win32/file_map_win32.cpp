@@ -9,9 +9,19 @@ namespace platform {
 
 namespace {
 
+// The path of an open handle comes from a function of newer systems, looked up when needed;
+// without it nothing is mapped.
+using FinalPathName = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+
 bool onFixedDrive(HANDLE handle) {
+  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  const auto finalPathName =
+      kernel != nullptr ? reinterpret_cast<FinalPathName>(reinterpret_cast<void*>(GetProcAddress(kernel, "GetFinalPathNameByHandleA")))
+                        : nullptr;
+  if (finalPathName == nullptr) return false;
   char path[MAX_PATH + 8];
-  const DWORD length = GetFinalPathNameByHandleA(handle, path, sizeof path, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  constexpr DWORD kNormalizedDosName = 0;  // FILE_NAME_NORMALIZED | VOLUME_NAME_DOS
+  const DWORD length = finalPathName(handle, path, sizeof path, kNormalizedDosName);
   if (length == 0 || length >= sizeof path) return false;
   // "\\?\C:\..." names a drive; a network share ("\\?\UNC\...") is not fixed.
   const char* name = path;
