@@ -10,9 +10,13 @@ namespace talvo {
 namespace {
 
 constexpr int kDigitBitsMax = 11;  // 2048 counters of 4 bytes stay in the first-level cache
+// From this many values on, wider digits (up to 32768 counters, in the second-level cache) are
+// quicker: one pass fewer for the record addresses of a large disc.
+constexpr int kWideDigitsFrom = 1 << 14;
+constexpr int kWideDigitBitsMax = 15;
 constexpr std::uint32_t kSignBit = 0x80000000u;
 constexpr int kSmallSort = 256;  // below this the standard sort is quicker than the passes
-constexpr int kMergedRunsMax = 4;  // up to this many ascending runs are merged (two passes), more radix-sorted
+constexpr int kMergedRunsMax = 2;  // two ascending runs are merged in one pass; more are radix-sorted
 
 int capacityOf(const HitList& list) { return std::min<int>(list.capacity, static_cast<int>(list.entries.size())); }
 int sizeOf(const HitList& list) { return static_cast<int>(list.entries.size()); }
@@ -63,7 +67,8 @@ void radixSort(std::int32_t* values, int count, std::vector<std::int32_t>& scrat
   int bits = 0;
   while (bits < 32 && ((high - low) >> bits) != 0) ++bits;
   if (bits == 0) return;  // all equal
-  const int passes = (bits + kDigitBitsMax - 1) / kDigitBitsMax;
+  const int digitMax = count >= kWideDigitsFrom ? kWideDigitBitsMax : kDigitBitsMax;
+  const int passes = (bits + digitMax - 1) / digitMax;
   const int digitBits = (bits + passes - 1) / passes;
   if (scratch.size() < n) scratch.resize(n);
   if (passes == 1) radixPasses<1>(values, n, low, digitBits, scratch.data());

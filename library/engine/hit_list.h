@@ -61,9 +61,9 @@ class HitMarker {
 // fewer than 2 entries is left as it is); returns the new count.
 int hitFinish(HitList& list, HitMode mode, int count);
 
-// Sorts ascending and removes repeated values; returns the new count. Values in a few
-// ascending runs (a prefix search's postings) are merged run by run, others radix-sorted
-// (as few passes as the range of the values needs). scratch, when given, is the second
+// Sorts ascending and removes repeated values; returns the new count. Values in two
+// ascending runs (a prefix search's postings of two entries) are merged, others radix-sorted
+// (as few passes as the range of the values needs, with wider digits for many values). scratch, when given, is the second
 // buffer (it grows as needed and keeps its memory for the next sort).
 int sortUnique(std::int32_t* values, int count, std::vector<std::int32_t>* scratch = nullptr);
 
