@@ -143,6 +143,13 @@ int cachedRead(EngineContext& ctx, ReadCache& cache, std::size_t size, WindowMod
       length > kLargestRequest)
     return -1;
   if (length == 0) return 0;
+  if (const platform::FileMap* map = mapOf(ctx, handle)) {
+    // A mapped file needs no window: the bytes are copied straight from the map, and data that
+    // ends before the request fails as it does through a window.
+    if (static_cast<DiscPosition>(length) > map->size - position) return -1;
+    std::memcpy(destination, map->data + position, length);
+    return 0;
+  }
   if (cache.window.size() != size) {
     cache.window.assign(size, 0);
     emptyCache(cache);

@@ -71,7 +71,7 @@ void parseSearchRequest(const char* requestText, LookupForm form, const VariantT
   request.mode = static_cast<int>(csvGetl(requestText, 0));
   if (request.mode == kModeKeepPrevious) request.mode = kModeAnd;
   for (int n = 0; n < kRequestItemCount; ++n) {
-    char field[kCsvFieldMax + 1] = {};
+    char field[kCsvFieldMax + 1];  // csvGets terminates what it stores
     if (csvGets(requestText, requestField(n), field, 0) == 0) continue;
     const std::string whole(field);
     std::string text = csvSubField(whole, 0, kSubFieldSeparator);
