@@ -30,6 +30,8 @@ inline const ProfileReadCase kProfileReadCases[] = {
     {"Japanese value", "[CD-ROM]\r\nName=国立図書館\r\n", "CD-ROM", "Name", "", 64, "国立図書館"},
     {"first of duplicate keys", "[Env]\r\nA=1\r\nA=2\r\n", "Env", "A", "", 64, "1"},
     {"comment line is not a key", "[Env]\r\n;A=1\r\n", "Env", "A", "none", 64, "none"},
+    {"UTF-8 byte-order mark before the first section", "\xEF\xBB\xBF[CD-ROM]\r\nTLDVDPath=D:\\TALVODV\r\n",
+     "CD-ROM", "TLDVDPath", "NO", 64, "D:\\TALVODV"},
 };
 
 struct ProfileIntCase {
@@ -44,3 +46,8 @@ inline const ProfileIntCase kProfileIntCases[] = {
     {"empty", "", 7, 7},        {"trailing text", "12ab", 7, 12}, {"not a number", "abc", 7, 0},
     {"leading blanks", "  9", 7, 9}, {"hex", "0x10", 7, 16},
 };
+
+// A key written into a file an editor saved as UTF-8 with a byte-order mark: the file before and
+// after writing [Env] CRLF=1; the mark stays in front.
+inline const char kByteOrderMarkFile[] = "\xEF\xBB\xBF[Env]\r\nDataType=2009\r\n";
+inline const char kByteOrderMarkFileWritten[] = "\xEF\xBB\xBF[Env]\r\nDataType=2009\r\nCRLF=1\r\n";

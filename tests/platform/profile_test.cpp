@@ -99,12 +99,12 @@ TEST(Profile, WriteReadsBackThroughTheReader) {
 
 TEST(Profile, ByteOrderMarkBeforeTheFirstSectionIsSkippedAndKept) {
   std::string file = scratchFile("bom.ini");
-  writeFile(file, "\xEF\xBB\xBF[Env]\r\nDataType=2009\r\n");
+  writeFile(file, kByteOrderMarkFile);
   char dest[16];
   EXPECT_EQ(platform::profileGetString("Env", "DataType", "", dest, sizeof dest, file.c_str()), 4u);
   EXPECT_STREQ(dest, "2009");
   ASSERT_TRUE(platform::profileWriteString("Env", "CRLF", "1", file.c_str()));
-  EXPECT_EQ(readFile(file), "\xEF\xBB\xBF[Env]\r\nDataType=2009\r\nCRLF=1\r\n");
+  EXPECT_EQ(readFile(file), kByteOrderMarkFileWritten);
 }
 
 TEST(Profile, WriteKeepsTheFilePermissions) {

@@ -47,4 +47,19 @@ TEST(SystemProfile, ReadsTheSharedIntegerCases) {
   std::remove(file.c_str());
 }
 
+// A talvodll.ini an editor saved as UTF-8 with a byte-order mark keeps the mark when a key is
+// written, as our POSIX functions do.
+TEST(SystemProfile, WritingKeepsAByteOrderMark) {
+  std::string file = scratchFile("talvo-profile-bom.ini");
+  writeFile(file, kByteOrderMarkFile);
+  ASSERT_TRUE(platform::profileWriteString("Env", "CRLF", "1", file.c_str()));
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char content[256];
+  std::size_t n = std::fread(content, 1, sizeof content, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(content, n), kByteOrderMarkFileWritten);
+  std::remove(file.c_str());
+}
+
 }  // namespace
