@@ -1,4 +1,5 @@
-// Opening files for reading shared with other processes or exclusively.
+// Opening files for reading shared with other processes or exclusively, and files that can be
+// removed while open.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,13 @@ std::FILE* openForReading(const char* path, bool shared);
 // Opens path for binary reading (shared) when it names a regular file; null otherwise, or
 // when it cannot be opened. Close with std::fclose.
 std::FILE* openRegularFile(const char* path);
+
+// Creates path (emptying a file that is there) for binary reading and writing, as "w+b" does,
+// such that the file can be removed while it is still open: an interrupted build removes its
+// temporary files from a handler while the build is still writing them. POSIX allows that of any
+// file; Windows only of a file opened for sharing its deletion. Returns null with errno set on
+// failure. Close with std::fclose.
+std::FILE* createRemovableFile(const char* path);
 
 // Moves file to byte position (64-bit on every system). False when the position cannot be
 // reached.

@@ -1,10 +1,11 @@
-// Error mode, shared or exclusive opening and file tests on POSIX.
+// Error mode, shared or exclusive opening, removable files and file tests on POSIX.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <limits>
 
 #include "platform/error_mode.h"
@@ -45,6 +46,15 @@ std::FILE* openForReading(const char* path, bool shared) {
     return nullptr;
   }
   return f;
+}
+
+// An open file can be removed here as any other.
+std::FILE* createRemovableFile(const char* path) {
+  if (!path) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return std::fopen(path, "w+b");
 }
 
 bool seekTo(std::FILE* file, std::int64_t position) {

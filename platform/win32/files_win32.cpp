@@ -1,8 +1,11 @@
-// Error mode, shared or exclusive opening and file tests on Windows.
+// Error mode, shared or exclusive opening, removable files and file tests on Windows.
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 #include <share.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/error_mode.h"
@@ -33,6 +36,39 @@ std::FILE* openForReading(const char* path, bool shared) {
 }
 
 std::FILE* openRegularFile(const char* path) { return openForReading(path, true); }
+
+std::FILE* createRemovableFile(const char* path) {
+  if (!path) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // The C runtime's reasons for what fopen would have said.
+    switch (GetLastError()) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_DRIVE: errno = ENOENT; break;
+      case ERROR_DISK_FULL:
+      case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+      case ERROR_TOO_MANY_OPEN_FILES: errno = EMFILE; break;
+      case ERROR_INVALID_NAME:
+      case ERROR_BAD_PATHNAME: errno = EINVAL; break;
+      default: errno = EACCES; break;  // access denied, sharing violation, write protection
+    }
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    errno = EMFILE;
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "w+b");
+  if (!file) _close(fd);
+  return file;
+}
 
 bool seekTo(std::FILE* file, std::int64_t position) {
   return file != nullptr && position >= 0 && _fseeki64(file, position, SEEK_SET) == 0;

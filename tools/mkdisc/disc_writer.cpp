@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/paths.h"
+#include "platform/shared_file.h"
 #include "tools/mkdisc/scratch_file.h"
 
 namespace mkdisc {
@@ -31,7 +32,7 @@ bool OutputFile::create(const std::string& path) {
   ok_ = true;
   errorNumber_ = 0;
   errno = 0;
-  file_ = std::fopen(path.c_str(), "w+b");
+  file_ = platform::createRemovableFile(path.c_str());  // an interrupt removes it while open
   if (file_ == nullptr) fail();
   position_ = 0;
   return ok_;

@@ -2,6 +2,7 @@
 #include "tools/mkdisc/scratch_file.h"
 
 #include "platform/paths.h"
+#include "platform/shared_file.h"
 #include "tools/mkdisc/interrupt_cleanup.h"
 
 namespace mkdisc {
@@ -10,7 +11,7 @@ std::FILE* openScratchFile(std::string& path) {
   path = platform::uniqueTempName(platform::tempDirectory(), "mkd");
   if (path.empty()) return nullptr;
   registerTemporaryFile(path);
-  std::FILE* file = std::fopen(path.c_str(), "w+b");
+  std::FILE* file = platform::createRemovableFile(path.c_str());  // an interrupt removes it while open
   if (!file) {
     std::remove(path.c_str());
     forgetTemporaryFile(path);
