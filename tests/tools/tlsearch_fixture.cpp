@@ -65,12 +65,16 @@ void SearchTool::configure(const std::vector<std::string>& extra) {
   for (const std::string& line : extra) ini << line << "\r\n";
 }
 
-ToolRun SearchTool::run(const std::vector<std::string>& arguments) const {
+ToolRun SearchTool::run(const std::vector<std::string>& arguments, const std::string& input) const {
   // Without a drive map only the configured paths are found.
   std::string command = "cd " + shellWord(folder_) + " && LD_LIBRARY_PATH=" + shellWord(folder_) +
                         " TALVO_DRIVES=" + shellWord(drives_) + " ./tlsearch";
   for (const std::string& argument : arguments) command += " " + shellWord(argument);
   command += " 2>" + shellWord(folder_ + "/stderr.txt");
+  if (!input.empty()) {
+    std::ofstream(folder_ + "/stdin.txt", std::ios::binary | std::ios::trunc) << input;
+    command += " <" + shellWord(folder_ + "/stdin.txt");
+  }
   ToolRun result;
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return result;

@@ -31,8 +31,9 @@ class SearchTool {
   // Drive map of the runs (TALVO_DRIVES, e.g. "Q=cdrom:/path"); none by default.
   void useDrives(const std::string& map) { drives_ = map; }
 
-  // Runs tlsearch with the arguments (each passed as one word, code page 932 bytes).
-  ToolRun run(const std::vector<std::string>& arguments) const;
+  // Runs tlsearch with the arguments (each passed as one word, code page 932 bytes) and input
+  // on its standard input (none when empty).
+  ToolRun run(const std::vector<std::string>& arguments, const std::string& input = "") const;
 
   // The contents of a file in the tool's folder ("" when missing).
   std::string readFile(const std::string& name) const;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data_protection.h"
 #include "tools/tlsearch_fixture.h"
 
 namespace talvo::testing {
@@ -144,6 +145,19 @@ TEST_F(TlsearchSettings, DamagedDvdLeavesTheCurrentEditionUsable) {
   const ToolRun found = tool_.run({"--title", "他人の夏"});
   EXPECT_EQ(found.status, 0) << found.errors;
   EXPECT_EQ(found.output.substr(0, 8), "hits: 1\n");
+}
+
+TEST_F(TlsearchSettings, ProtectPasswordPrintsTheStoredFormTheLibraryOpens) {
+  const ToolRun run = tool_.run({"--protect-password"}, "pw-12345\n");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(run.output.rfind(platform::kProtectedMarker, 0), 0u) << run.output;
+  EXPECT_EQ(run.output.find("pw-12345"), std::string::npos);
+  std::string plain;
+  ASSERT_TRUE(platform::unprotectSecret(run.output.substr(0, run.output.find('\n')), plain));
+  EXPECT_EQ(plain, "pw-12345");
+  const ToolRun none = tool_.run({"--protect-password"}, "\n");
+  EXPECT_NE(none.status, 0);
+  EXPECT_TRUE(none.output.empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "console_text.h"
 #include "marc21/export_format.h"
+#include "platform/data_protection.h"
 #include "record_summary.h"
 #include "settings_file.h"
 #include "shared/config_key_sizes.h"
@@ -60,6 +61,8 @@ const char kHelp[] =
     "  --utf8                print UTF-8 and read the arguments as UTF-8 (the library\n"
     "                        itself always works in code page 932; on Windows the\n"
     "                        arguments always come in the system's ANSI code page)\n"
+    "  --protect-password    read a password (one line) on standard input and print it in the\n"
+    "                        protected form for [uInfo] pass (this user only), then stop\n"
     "  --help                show this text\n"
     "\n"
     "Web databases: talvodll.ini asks the web search service for its databases with\n"
@@ -412,7 +415,31 @@ bool storeSetting(const std::string& setting) {
 
 }  // namespace
 
+// --protect-password: the password on standard input (one line) in the protected form the
+// library reads from [uInfo] pass, for this user (on Windows, this Wine prefix's user).
+int protectPassword() {
+  char line[256];
+  if (std::fgets(line, sizeof line, stdin) == nullptr) {
+    std::fprintf(stderr, "tlsearch: no password on standard input\n");
+    return kUsageError;
+  }
+  line[std::strcspn(line, "\r\n")] = 0;
+  if (line[0] == 0) {
+    std::fprintf(stderr, "tlsearch: the password is empty\n");
+    return kUsageError;
+  }
+  const std::string stored = platform::protectSecret(line);
+  std::fill(line, line + sizeof line, '\0');
+  if (stored.empty()) {
+    std::fprintf(stderr, "tlsearch: the password cannot be protected for this user\n");
+    return kUsageError;
+  }
+  std::printf("%s\n", stored.c_str());
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--protect-password") == 0) return protectPassword();
   Options options;
   const int parsed = parseOptions(argc, argv, options);
   if (parsed != 0) return parsed < 0 ? kFound : parsed;
