@@ -58,6 +58,8 @@ DownloadSettings loadDownloadSettings(const char* appIni) {
   settings.fileName = readProfile(kSection, "FileName", appIni, kDownloadFileNameMax);
   if (settings.fileName.empty()) settings.fileName = "data.dat";
   settings.append = platform::profileGetInt(kSection, "WriteMode", 0, appIni) != 0;
+  if (!marc21::parseExportFormat(readProfile(kSection, "Format", appIni, 16), settings.format))
+    settings.format = marc21::ExportFormat::Tagged;
   return settings;
 }
 
@@ -65,6 +67,7 @@ void saveDownloadSettings(const DownloadSettings& settings, const char* appIni) 
   platform::profileWriteString(kSection, "FileName", cp932::cutAtBoundary(settings.fileName, kDownloadFileNameMax).c_str(),
                                appIni);
   platform::profileWriteString(kSection, "WriteMode", settings.append ? "1" : "0", appIni);
+  platform::profileWriteString(kSection, "Format", marc21::exportFormatName(settings.format), appIni);
 }
 
 bool parseHitRange(const std::string& from, const std::string& to, int hits, HitRange& range) {
@@ -161,16 +164,64 @@ DownloadOpen openDownloadFile(const std::string& path, bool append, std::FILE*& 
   return file ? DownloadOpen::Opened : DownloadOpen::OpenFailed;
 }
 
+DownloadOpen openDownloadFile(const std::string& path, bool append, marc21::ExportFormat format, std::FILE*& file,
+                              bool& collection) {
+  collection = false;
+  const DownloadOpen opened = openDownloadFile(path, append, file);
+  if (opened != DownloadOpen::Opened || !append || format != marc21::ExportFormat::MarcXml) return opened;
+  // The end tag and what follows it: the last bytes of the file.
+  if (std::fseek(file, 0, SEEK_END) != 0) return DownloadOpen::NotWritable;
+  const long size = std::ftell(file);
+  if (size <= 0) return DownloadOpen::Opened;
+  std::fclose(file);
+  file = std::fopen(path.c_str(), "r+b");
+  if (!file) return DownloadOpen::NotWritable;
+  const long tailSize = size < 4096 ? size : 4096;
+  std::string tail(static_cast<std::size_t>(tailSize), '\0');
+  const bool read = std::fseek(file, size - tailSize, SEEK_SET) == 0 && std::fread(&tail[0], 1, tail.size(), file) == tail.size();
+  const std::string end = marc21::exportEnd(format);
+  const std::string endTag = end.substr(0, end.find('>') + 1);
+  const std::size_t at = read ? tail.rfind(endTag) : std::string::npos;
+  const bool onlySpace = at != std::string::npos && tail.find_first_not_of(" \t\r\n", at + endTag.size()) == std::string::npos;
+  if (!onlySpace || std::fseek(file, size - tailSize + static_cast<long>(at), SEEK_SET) != 0) {
+    std::fclose(file);
+    file = nullptr;
+    return DownloadOpen::NotACollection;
+  }
+  collection = true;
+  return DownloadOpen::Opened;
+}
+
 namespace {
 
-bool writeCrLf(std::FILE* file, const std::string& text) {
-  std::string out = withCrLf(text);
-  return std::fwrite(out.data(), 1, out.size(), file) == out.size();
+bool writeBytes(std::FILE* file, const std::string& bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+bool writeCrLf(std::FILE* file, const std::string& text) { return writeBytes(file, withCrLf(text)); }
+
+// MARC 21: the records as tlsearch writes them, inside the format's start and end.
+int writeMarc21(std::FILE* file, const DownloadJob& job, const DownloadSource& source, int* refused) {
+  int count = 0;
+  if (!job.insideCollection && !writeBytes(file, marc21::exportStart(job.format))) return -1;
+  for (int n = job.range.first - 1; n < job.range.last && n < job.hits; ++n) {
+    if (job.selection && !job.selection[n]) continue;
+    std::string text, out, error;
+    if (!source(n, text) || !marc21::exportRecord(job.format, text, out, error)) {
+      if (refused) ++*refused;
+      continue;
+    }
+    if (!writeBytes(file, out)) return -1;
+    ++count;
+  }
+  if (!writeBytes(file, marc21::exportEnd(job.format))) return -1;
+  return std::fflush(file) == 0 ? count : -1;
 }
 
 }  // namespace
 
-int writeDownload(std::FILE* file, const DownloadJob& job, const DownloadSource& source) {
+int writeDownload(std::FILE* file, const DownloadJob& job, const DownloadSource& source, int* refused) {
+  if (job.format != marc21::ExportFormat::Tagged) return writeMarc21(file, job, source, refused);
   int count = 0;
   for (int n = job.range.first - 1; n < job.range.last && n < job.hits; ++n) {
     if (job.selection && !job.selection[n]) continue;

@@ -6,12 +6,16 @@
 #include <functional>
 #include <string>
 
+#include "marc21/export_format.h"
+
 namespace app {
 
-// [DownLoad] of talvo.ini: the output file and the append/overwrite choice.
+// [DownLoad] of talvo.ini: the output file, the append/overwrite choice and the format
+// (Format: tagged, iso2709, marcxml or mrk; anything else reads as tagged).
 struct DownloadSettings {
   std::string fileName = "data.dat";
   bool append = false;
+  marc21::ExportFormat format = marc21::ExportFormat::Tagged;
 };
 constexpr std::size_t kDownloadFileNameMax = 255;
 DownloadSettings loadDownloadSettings(const char* appIni);
@@ -62,9 +66,14 @@ class SummaryModeDecision {
 std::string summaryLine(const char* record);
 
 // Opening the target file.
-enum class DownloadOpen { Opened, OpenFailed, NotWritable };
+enum class DownloadOpen { Opened, OpenFailed, NotWritable, NotACollection };
 // Appends, or empties and writes; a file that exists but cannot be written gives NotWritable.
 DownloadOpen openDownloadFile(const std::string& path, bool append, std::FILE*& file);
+// The same for a format. MARCXML appended to a file that holds something: the file must end
+// with the end tag of a collection (else NotACollection); it is opened for writing at that
+// tag, and collection is set, so that the records go inside the collection.
+DownloadOpen openDownloadFile(const std::string& path, bool append, marc21::ExportFormat format, std::FILE*& file,
+                              bool& collection);
 bool fileExists(const std::string& path);
 
 // Text of hit n (0-based) for the download; false when the record cannot be fetched.
@@ -75,12 +84,16 @@ struct DownloadJob {
   int hits = 0;
   const unsigned char* selection = nullptr;  // hits entries, non-zero = selected; null = all
   bool summary = false;
+  marc21::ExportFormat format = marc21::ExportFormat::Tagged;
+  bool insideCollection = false;  // MARCXML: the file already holds the collection's start
 };
 
-// Writes every hit of the range (only the selected ones when there is a selection): the
-// record text and an empty line, or its summary line. A record that cannot be fetched is
-// written empty and still counted. Line ends become CR LF. Returns the count written, or -1
-// when writing fails.
-int writeDownload(std::FILE* file, const DownloadJob& job, const DownloadSource& source);
+// Writes every hit of the range (only the selected ones when there is a selection).
+// Tagged text: the record text and an empty line, or its summary line; a record that cannot
+// be fetched is written empty and still counted; line ends become CR LF. MARC 21 (the
+// summary mode does not apply): the records through the crosswalk, as tlsearch writes them;
+// a record that cannot be fetched or expressed is left out and counted in refused. Returns
+// the count written, or -1 when writing fails.
+int writeDownload(std::FILE* file, const DownloadJob& job, const DownloadSource& source, int* refused = nullptr);
 
 }  // namespace app

@@ -1,4 +1,5 @@
-// The download dialog DOWNLOAD_DLG: range or list selection, target file, append or overwrite.
+// The download dialog DOWNLOAD_DLG: range or list selection, target file, append or overwrite,
+// and the format (the tagged text, or MARC 21 through the crosswalk).
 #include <windows.h>
 #include <commdlg.h>
 
@@ -26,6 +27,16 @@ DownloadState* stateOf(HWND dialog) { return reinterpret_cast<DownloadState*>(Ge
 
 void warn(HWND dialog, const char* text) { MessageBoxA(dialog, text, kAppCaption, MB_OK | MB_ICONWARNING); }
 
+// The formats in the order of marc21::ExportFormat; the tagged text is the default.
+const char* const kFormatNames[] = {"タグ形式", "MARC 21 (ISO 2709)", "MARC 21 (MARCXML)", "MARC 21 (MRK)"};
+
+marc21::ExportFormat chosenFormat(HWND dialog) {
+  const LRESULT index = SendDlgItemMessageA(dialog, IDC_DOWNLOAD_FORMAT, CB_GETCURSEL, 0, 0);
+  if (index < 0 || index >= static_cast<LRESULT>(sizeof kFormatNames / sizeof kFormatNames[0]))
+    return marc21::ExportFormat::Tagged;
+  return static_cast<marc21::ExportFormat>(index);
+}
+
 void chooseRange(HWND dialog, bool range) {
   CheckRadioButton(dialog, IDC_DOWNLOAD_RANGE, IDC_DOWNLOAD_SELECTION, range ? IDC_DOWNLOAD_RANGE : IDC_DOWNLOAD_SELECTION);
   EnableWindow(GetDlgItem(dialog, IDC_DOWNLOAD_FROM), range);
@@ -40,6 +51,8 @@ void openDialog(HWND dialog, const RecordDialogRequest& request) {
   SetDlgItemTextA(dialog, IDC_DOWNLOAD_FILE, settings.fileName.c_str());
   CheckRadioButton(dialog, IDC_DOWNLOAD_APPEND, IDC_DOWNLOAD_OVERWRITE,
                    settings.append ? IDC_DOWNLOAD_APPEND : IDC_DOWNLOAD_OVERWRITE);
+  for (const char* name : kFormatNames) SendDlgItemMessageA(dialog, IDC_DOWNLOAD_FORMAT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  SendDlgItemMessageA(dialog, IDC_DOWNLOAD_FORMAT, CB_SETCURSEL, static_cast<WPARAM>(settings.format), 0);
   int from = 1, to = app.cache.hitCount();
   bool selection = request.origin == DialogOrigin::List && request.selection;
   if (request.origin == DialogOrigin::Detail) from = to = app.cache.currentRecord + 1;
@@ -92,8 +105,13 @@ void download(HWND dialog, const DownloadState& state) {
     std::string question = fileName + "\r\nこのファイルはすでに存在します。\r\n\r\n上書きしますか？";
     if (MessageBoxA(dialog, question.c_str(), kAppCaption, MB_OKCANCEL | MB_ICONWARNING) != IDOK) return;
   }
+  job.format = chosenFormat(dialog);
   std::FILE* file = nullptr;
-  DownloadOpen opened = openDownloadFile(fileName, append, file);
+  DownloadOpen opened = openDownloadFile(fileName, append, job.format, file, job.insideCollection);
+  if (opened == DownloadOpen::NotACollection) {
+    warn(dialog, "MARCXMLのcollectionで終わるファイルではないため追加できません。");
+    return;
+  }
   if (opened == DownloadOpen::OpenFailed) {
     warn(dialog, "ファイルがオープンできません。");
     return;
@@ -104,18 +122,27 @@ void download(HWND dialog, const DownloadState& state) {
   }
   std::string progress = "ダウンロード中...\r\n[" + fileName + "]";
   showInformation(dialog, progress.c_str(), true);
-  job.summary = summaryMode();
+  job.summary = job.format == marc21::ExportFormat::Tagged && summaryMode();
   std::vector<char> buffer(kRecordBuffer);
-  int count = writeDownload(file, job, [&app, &buffer, dialog](int n, std::string& text) {
-    bool obtained = app.cache.recordOfHit(n, buffer.data(), buffer.size(), nullptr, dialog);
-    text = obtained ? buffer.data() : "";
-    return obtained;
-  });
+  int refused = 0;
+  int count = writeDownload(
+      file, job,
+      [&app, &buffer, dialog](int n, std::string& text) {
+        bool obtained = app.cache.recordOfHit(n, buffer.data(), buffer.size(), nullptr, dialog);
+        text = obtained ? buffer.data() : "";
+        return obtained;
+      },
+      &refused);
   bool closed = std::fclose(file) == 0;
   showInformation(dialog, "", false);
   if (count < 0 || !closed) {
     warn(dialog, "ファイルにアクセスできません。");
     return;
+  }
+  if (refused > 0) {
+    char left[128];
+    std::snprintf(left, sizeof left, "%d件のデータはMARC 21に変換できないため出力しませんでした。", refused);
+    warn(dialog, left);
   }
   char done[64];
   std::snprintf(done, sizeof done, "%d件のデータをダウンロードしました", count);
@@ -126,6 +153,7 @@ void closeDialog(HWND dialog) {
   DownloadSettings settings;
   settings.fileName = controlText(dialog, IDC_DOWNLOAD_FILE, static_cast<int>(kDownloadFileNameMax));
   settings.append = IsDlgButtonChecked(dialog, IDC_DOWNLOAD_APPEND) == BST_CHECKED;
+  settings.format = chosenFormat(dialog);
   saveDownloadSettings(settings, kAppIni);
   EndDialog(dialog, IDCANCEL);
 }

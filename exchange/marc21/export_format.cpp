@@ -17,6 +17,16 @@ bool parseExportFormat(const std::string& name, ExportFormat& format) {
   return true;
 }
 
+const char* exportFormatName(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::Tagged: return "tagged";
+    case ExportFormat::Iso2709: return "iso2709";
+    case ExportFormat::MarcXml: return "marcxml";
+    case ExportFormat::Mnemonic: return "mrk";
+  }
+  return "tagged";
+}
+
 std::string exportStart(ExportFormat format) { return format == ExportFormat::MarcXml ? marcXmlStart() : ""; }
 
 std::string exportEnd(ExportFormat format) { return format == ExportFormat::MarcXml ? marcXmlEnd() : ""; }

@@ -8,6 +8,7 @@ enum class ExportFormat { Tagged, Iso2709, MarcXml, Mnemonic };
 
 // "tagged", "iso2709", "marcxml" or "mrk"; false for anything else.
 bool parseExportFormat(const std::string& name, ExportFormat& format);
+const char* exportFormatName(ExportFormat format);
 
 // What a file of the format holds before the first record and after the last.
 std::string exportStart(ExportFormat format);

@@ -33,6 +33,12 @@ std::string written(const app::DownloadJob& job, int* count, const app::Download
   return app_test::fileContent(path);
 }
 
+void writeText(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+}
+
 std::string crlf(std::string text) {
   std::string out;
   for (char c : text) {
@@ -170,13 +176,77 @@ TEST(DownloadSettingsTest, DefaultsAndRoundTrip) {
   app::DownloadSettings settings = app::loadDownloadSettings(ini.c_str());
   EXPECT_EQ(settings.fileName, "data.dat");
   EXPECT_FALSE(settings.append);
+  EXPECT_EQ(settings.format, marc21::ExportFormat::Tagged);
   settings.fileName = "C:\\out\\records.txt";
   settings.append = true;
+  settings.format = marc21::ExportFormat::Iso2709;
   app::saveDownloadSettings(settings, ini.c_str());
   EXPECT_NE(app_test::fileContent(ini).find("WriteMode=1"), std::string::npos);
+  EXPECT_NE(app_test::fileContent(ini).find("Format=iso2709"), std::string::npos);
   app::DownloadSettings read = app::loadDownloadSettings(ini.c_str());
   EXPECT_EQ(read.fileName, settings.fileName);
   EXPECT_TRUE(read.append);
+  EXPECT_EQ(read.format, marc21::ExportFormat::Iso2709);
+  writeText(ini, "[DownLoad]\r\nFormat=marc\r\n");
+  EXPECT_EQ(app::loadDownloadSettings(ini.c_str()).format, marc21::ExportFormat::Tagged);
+}
+
+// MARC 21 downloads hold what the exchange writers make of each record (tlsearch writes the
+// same); a record that cannot be fetched is left out and counted as refused.
+TEST(DownloadMarc21Test, RecordsGoThroughTheCrosswalkAndUnfetchableOnesAreLeftOut) {
+  for (marc21::ExportFormat format :
+       {marc21::ExportFormat::Iso2709, marc21::ExportFormat::MarcXml, marc21::ExportFormat::Mnemonic}) {
+    app::DownloadJob job;
+    job.hits = 6;
+    job.range = {3, 6};
+    job.format = format;
+    job.summary = true;  // applies to the tagged text only
+    std::string expected = marc21::exportStart(format), out, error;
+    for (int n : {3, 4, 6}) {
+      ASSERT_TRUE(marc21::exportRecord(format, recordText(n), out, error));
+      expected += out;
+    }
+    expected += marc21::exportEnd(format);
+    std::string path = app_test::scratchFolder("download-marc21") + "out";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    int refused = 0;
+    EXPECT_EQ(app::writeDownload(file, job, recordSource(), &refused), 3);
+    std::fclose(file);
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(app_test::fileContent(path) == expected) << marc21::exportFormatName(format);
+  }
+}
+
+// Appending MARCXML puts the records inside the file's collection; a file that does not end
+// with a collection is not touched.
+TEST(DownloadMarc21Test, MarcXmlIsAppendedInsideTheCollection) {
+  const std::string folder = app_test::scratchFolder("download-marcxml");
+  const std::string path = folder + "records.xml";
+  app::DownloadJob job;
+  job.hits = 3;
+  job.range = {1, 2};
+  job.format = marc21::ExportFormat::MarcXml;
+  for (bool append : {false, true}) {
+    std::FILE* file = nullptr;
+    ASSERT_EQ(app::openDownloadFile(path, append, job.format, file, job.insideCollection), app::DownloadOpen::Opened);
+    EXPECT_EQ(job.insideCollection, append);
+    EXPECT_EQ(app::writeDownload(file, job, recordSource()), 2);
+    std::fclose(file);
+  }
+  const std::string both = app_test::fileContent(path);
+  std::string once = marc21::exportStart(job.format), out, error;
+  for (int n : {1, 2, 1, 2}) {
+    marc21::exportRecord(job.format, recordText(n), out, error);
+    once += out;
+  }
+  EXPECT_TRUE(both == once + marc21::exportEnd(job.format)) << both;
+
+  writeText(folder + "notes.xml", "<notes></notes>\n");
+  std::FILE* file = nullptr;
+  EXPECT_EQ(app::openDownloadFile(folder + "notes.xml", true, job.format, file, job.insideCollection),
+            app::DownloadOpen::NotACollection);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_EQ(app_test::fileContent(folder + "notes.xml"), "<notes></notes>\n");
 }
 
 }  // namespace

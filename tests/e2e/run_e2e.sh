@@ -108,8 +108,8 @@ fi
 # The download files hold exactly what tlsearch writes for the same records (line ends aside).
 if [ "$scenario" = download ]; then
   status=0
-  reference() {  # FIRST COUNT FILE: tlsearch's download of hits FIRST .. FIRST + COUNT - 1
-    "$run" tlsearch.exe --author "$author" --first "$1" --count "$2" --download "$3" >/dev/null 2>&1
+  reference() {  # FIRST COUNT FILE [FORMAT]: tlsearch's download of hits FIRST .. FIRST + COUNT - 1
+    "$run" tlsearch.exe --author "$author" --first "$1" --count "$2" --download "$3" --format "${4:-tagged}" >/dev/null 2>&1
   }
   author="${1#11=}"
   cp "$build/bin/tlsearch.exe" "$work/"
@@ -123,5 +123,19 @@ if [ "$scenario" = download ]; then
   compare "records 3-10 are those tlsearch --download writes" "$work/expected-range.txt" "$work/download-range.txt"
   cat "$work/expected-2.txt" "$work/expected-5.txt" > "$work/expected-selection.txt"
   compare "the selection holds rows 2 and 5" "$work/expected-selection.txt" "$work/download-selection.txt"
+  reference 2 1 "$work/expected-2.mrc" iso2709
+  reference 5 1 "$work/expected-5.mrc" iso2709
+  WINEPREFIX="$TALVO_WINEPREFIX" wineserver -w
+  if [ -s "$work/download-selection.mrc" ] && cat "$work/expected-2.mrc" "$work/expected-5.mrc" | cmp -s - "$work/download-selection.mrc"; then
+    echo "PASS the ISO 2709 download holds what tlsearch --format iso2709 writes"
+  else
+    echo "FAIL the ISO 2709 download differs from tlsearch --format iso2709"; status=1
+  fi
+  if yaz-marcdump -n "$work/download-selection.mrc" > "$work/yaz.txt" 2>&1 && [ ! -s "$work/yaz.txt" ] &&
+     [ "$(yaz-marcdump "$work/download-selection.mrc" | grep -c '^245 ')" = 2 ]; then
+    echo "PASS yaz-marcdump reads both records of the ISO 2709 download"
+  else
+    echo "FAIL yaz-marcdump: $(head -c 300 "$work/yaz.txt")"; status=1
+  fi
   exit "$status"
 fi

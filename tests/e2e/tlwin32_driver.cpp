@@ -981,8 +981,9 @@ void downloadExpecting(HWND dialog, int count, const char* what) {
 }
 
 // Scenario: download from the result list. Arguments: the search items and the hit count.
-// Writes download-range.txt (records 3 to 10, typed as 10 to 3) and download-selection.txt
-// (rows 2 and 5) in the current folder for the script to compare.
+// Writes download-range.txt (records 3 to 10, typed as 10 to 3), download-selection.txt
+// (rows 2 and 5) and download-selection.mrc (the same as MARC 21) in the current folder for
+// the script to compare.
 int scenarioDownload(int argc, char** argv) {
   std::vector<std::pair<int, std::string>> items = parseItems(argc > 0 ? argv[0] : "");
   int hits = argc > 1 ? std::atoi(argv[1]) : 0;
@@ -1003,7 +1004,9 @@ int scenarioDownload(int argc, char** argv) {
       windowText(GetDlgItem(dialog, 314)).c_str(), windowText(GetDlgItem(dialog, 315)).c_str());
   check(windowText(GetDlgItem(dialog, 313)) == "1" && windowText(GetDlgItem(dialog, 314)) == std::to_string(hits),
         "range shows 1 to the hit count");
-  check(windowText(GetDlgItem(dialog, 315)) == "data.dat" && checked(dialog, 318), "defaults: data.dat, overwrite");
+  check(windowText(GetDlgItem(dialog, 315)) == "data.dat" && checked(dialog, 318) &&
+            SendDlgItemMessageA(dialog, 319, CB_GETCURSEL, 0, 0) == 0,
+        "defaults: data.dat, overwrite, tagged text");
   check(checked(dialog, 40) && !IsWindowEnabled(GetDlgItem(dialog, 41)),
         "one selected row: range mode, selection mode disabled");
 
@@ -1077,8 +1080,21 @@ int scenarioDownload(int argc, char** argv) {
   DeleteFileA(selectionFile.c_str());
   setText(dialog, 315, selectionFile.c_str());
   downloadExpecting(dialog, 2, "selection mode writes the two selected rows");
+
+  // The same two rows as MARC 21 in ISO 2709 (the script reads the file with yaz-marcdump);
+  // the format is remembered.
+  std::string marcFile = folder + "\\download-selection.mrc";
+  DeleteFileA(marcFile.c_str());
+  setText(dialog, 315, marcFile.c_str());
+  SendDlgItemMessageA(dialog, 319, CB_SETCURSEL, 1, 0);
+  click(dialog, 318);
+  screenshot("dialog-marc21");
+  downloadExpecting(dialog, 2, "ISO 2709 writes the two selected rows");
   press(dialog, IDCANCEL);
   waitFor([dialog] { return !IsWindow(dialog); }, 10000);
+  char format[16] = {0};
+  GetPrivateProfileStringA("DownLoad", "Format", "", format, sizeof format, "talvo.ini");
+  check(std::string(format) == "iso2709", "closing stores [DownLoad] Format");
   leaveProgram(listScreen);
   return failures;
 }
