@@ -1,17 +1,25 @@
-// Records per second of the MARC 21 crosswalk and of each writer, over the sample records
-// cycled to COUNT (default 1,000,000). Usage: bench_marc21 [COUNT] [TAGGED-FILE]
+// Records per second of the MARC 21 crosswalk, of each writer, and of reading ISO 2709 and
+// MARCXML back into the record text, over the records of TAGGED-FILE (default the DVD sample)
+// cycled to COUNT (default 1,000,000). With OUT, also writes every record of the file once to
+// OUT.mrc (ISO 2709) and OUT.xml (MARCXML), the input of the builder's benchmark.
+// Usage: bench_marc21 [COUNT] [TAGGED-FILE] [OUT]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "marc21/crosswalk.h"
+#include "marc21/crosswalk_back.h"
+#include "marc21/iso2709_reader.h"
 #include "marc21/iso2709_writer.h"
+#include "marc21/marcxml_reader.h"
 #include "marc21/marcxml_writer.h"
 #include "marc21/mnemonic_writer.h"
+#include "marc21/text_from_utf8.h"
 
 namespace {
 
@@ -28,6 +36,15 @@ std::vector<std::string> readRecords(const std::string& path) {
     start = end + 2;
   }
   return records;
+}
+
+// The record text made of a MARC 21 record, as tlmkdisc --input marc21 makes it.
+std::size_t backToText(const marc21::Record& record) {
+  std::size_t bytes = 0;
+  std::size_t replaced = 0;
+  for (const marc21::TaggedField& field : marc21::crosswalkBack(record))
+    bytes += marc21::recordTextFromUtf8(field.content, replaced).size() + 4;
+  return bytes;
 }
 
 template <typename Step>
@@ -69,5 +86,41 @@ int main(int argc, char** argv) {
   });
   measure("marcxml", count, [&](long i) { return marc21::marcXmlRecord(converted[static_cast<std::size_t>(i) % distinct]).size(); });
   measure("mrk", count, [&](long i) { return marc21::mnemonicRecord(converted[static_cast<std::size_t>(i) % distinct]).size(); });
+
+  std::vector<std::string> iso;
+  std::string xml = marc21::marcXmlStart();
+  for (const marc21::Record& record : converted) {
+    std::string out, error;
+    if (marc21::writeIso2709(record, out, error)) iso.push_back(out);
+    xml += marc21::marcXmlRecord(record);
+  }
+  xml += marc21::marcXmlEnd();
+  measure("iso2709 in", count, [&](long i) {
+    marc21::Record record;
+    marc21::ReadProblem problem;
+    marc21::parseIso2709(iso[static_cast<std::size_t>(i) % iso.size()], record, problem);
+    return backToText(record);
+  });
+  auto reader = std::make_unique<marc21::MarcXmlReader>(xml);
+  measure("marcxml in", count, [&](long) {
+    marc21::Record record;
+    marc21::ReadProblem problem;
+    if (reader->next(record, problem) != marc21::MarcXmlReader::Step::Record) {
+      reader = std::make_unique<marc21::MarcXmlReader>(xml);
+      reader->next(record, problem);
+    }
+    return backToText(record);
+  });
+
+  if (argc > 3) {
+    const std::string out = argv[3];
+    std::ofstream(out + ".mrc", std::ios::binary) << [&] {
+      std::string all;
+      for (const std::string& record : iso) all += record;
+      return all;
+    }();
+    std::ofstream(out + ".xml", std::ios::binary) << xml;
+    std::printf("wrote %s.mrc (%zu records) and %s.xml\n", out.c_str(), iso.size(), out.c_str());
+  }
   return 0;
 }
