@@ -48,8 +48,12 @@ bool validUtf8(const std::string& text, std::size_t& offset) {
 std::string recordTextFromUtf8(const std::string& utf8, std::size_t& replaced) {
   std::string out;
   bool plain = true;
-  for (char c : utf8)
+  bool ascii = true;
+  for (char c : utf8) {
     if (control(c)) plain = false;
+    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+  }
+  if (plain && ascii) return utf8;  // the same bytes in both
   if (plain && platform::convertText(utf8, platform::TextEncoding::Utf8, platform::TextEncoding::Cp932, out)) return out;
   out.clear();
   std::string converted;
