@@ -196,7 +196,8 @@ Timing timeRuns(int runs, Search&& search) {
 std::string cell(const Timing& t) {
   if (!t.present) return "-";
   char text[64];
-  std::snprintf(text, sizeof text, "%.3f / %.3f", t.median, t.p95);
+  // Below 0.1 ms one more digit, so that a few microseconds still show their differences.
+  std::snprintf(text, sizeof text, t.median < 0.1 ? "%.4f / %.4f" : "%.3f / %.3f", t.median, t.p95);
   return text;
 }
 

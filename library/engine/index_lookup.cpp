@@ -330,16 +330,17 @@ SequentialReader::SequentialReader(EngineContext& ctx, std::FILE* file, DiscPosi
 
 bool SequentialReader::fill(int length) {
   if (file_ == nullptr || position_ < 0 || length <= 0 || length > kBlockBytes) return false;
+  const std::size_t wanted = std::max(nextBlock_, static_cast<std::size_t>(length));
   std::size_t mapped = 0;
   if (const unsigned char* bytes = mappedBytes(ctx_, file_, position_, mapped)) {
-    // A mapped file is read in place: the rest of it is one block.
+    // A mapped file is read in place, a block at a time as through the handle.
     if (mapped < static_cast<std::size_t>(length)) return false;
     data_ = bytes;
     bufferStart_ = position_;
-    bufferLength_ = static_cast<long long>(mapped);
+    bufferLength_ = static_cast<long long>(std::min(mapped, wanted));
+    nextBlock_ = kBlockBytes;
     return true;
   }
-  const std::size_t wanted = std::max(nextBlock_, static_cast<std::size_t>(length));
   if (buffer_.size() < wanted) buffer_.resize(wanted);
   // A whole block, or near the end of the file what is left of it.
   const long long got = readFileAt(ctx_, file_, position_, buffer_.data(), wanted);

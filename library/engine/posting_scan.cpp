@@ -17,7 +17,6 @@ using namespace disc;
 
 namespace {
 
-constexpr int kFewPassShare = 8;  // below one passing posting in this many, the test branches
 
 // Shortest posting of a slot: its fixed length, or a length byte and a record pointer.
 int shortestPosting(const IndexDescriptor& row) {
@@ -34,29 +33,22 @@ std::uint32_t hitAddressLimit(EngineContext& ctx, const OpenDisc& disc) {
 }
 
 // Appends the record addresses of the n postings of length bytes at run that pass; returns the
-// new count. Where many pass every address is written and kept when it passes, without a
-// branch on the outcome; where few pass the others are skipped. outside is set when an
-// address lies past the hit file.
+// new count. The numbers of the passing postings come first, without a branch on the outcome
+// (each is written and kept when it passes), then only their record addresses are decoded.
+// outside is set when an address lies past the hit file.
 template <class Passes>
-int collectPassing(const unsigned char* run, int n, int length, Passes passes, bool fewPass, std::uint32_t hitLimit,
+int collectPassing(const unsigned char* run, int n, int length, Passes passes, std::uint32_t hitLimit,
                    std::int32_t* entries, int hits, bool& outside) {
+  const int first = hits;
+  for (int i = 0; i < n; ++i) {
+    entries[hits] = i;
+    hits += passes(run + i * length) ? 1 : 0;
+  }
   bool any = false;
-  if (fewPass) {
-    for (int i = 0; i < n; ++i) {
-      const unsigned char* bytes = run + i * length;
-      if (!passes(bytes)) continue;
-      const std::int32_t address = postingRecordAddress(bytes + length - kEntryPointerSize);
-      any |= static_cast<std::uint32_t>(address) >= hitLimit;
-      entries[hits++] = address;
-    }
-  } else {
-    for (int i = 0; i < n; ++i) {
-      const unsigned char* bytes = run + i * length;
-      const std::int32_t address = postingRecordAddress(bytes + length - kEntryPointerSize);
-      entries[hits] = address;
-      any |= static_cast<std::uint32_t>(address) >= hitLimit;
-      hits += passes(bytes) ? 1 : 0;
-    }
+  for (int k = first; k < hits; ++k) {
+    const std::int32_t address = postingRecordAddress(run + entries[k] * length + length - kEntryPointerSize);
+    entries[k] = address;
+    any |= static_cast<std::uint32_t>(address) >= hitLimit;
   }
   outside = outside || any;
   return hits;
@@ -64,7 +56,7 @@ int collectPassing(const unsigned char* run, int n, int length, Passes passes, b
 
 // collectPassing with the quick test's usual shapes (a year range alone, a publisher number or
 // two at one offset alone) held in locals, so that the loop keeps them in registers.
-int collectQuick(const FixedPostingTest& quick, const unsigned char* run, int n, bool fewPass, std::uint32_t hitLimit,
+int collectQuick(const FixedPostingTest& quick, const unsigned char* run, int n, std::uint32_t hitLimit,
                  std::int32_t* entries, int hits, bool& outside) {
   const int length = quick.length;
   const bool plain = !quick.rejectAll && quick.materialOffset < 0;
@@ -74,10 +66,10 @@ int collectQuick(const FixedPostingTest& quick, const unsigned char* run, int n,
     if (quick.twoByteYear) {
       return collectPassing(run, n, length, [=](const unsigned char* p) {
         return static_cast<unsigned>((p[at] << 8 | p[at + 1]) - low) <= span;
-      }, fewPass, hitLimit, entries, hits, outside);
+      }, hitLimit, entries, hits, outside);
     }
     return collectPassing(run, n, length, [=](const unsigned char* p) { return static_cast<unsigned>(p[at] - low) <= span; },
-                          fewPass, hitLimit, entries, hits, outside);
+                          hitLimit, entries, hits, outside);
   }
   if (plain && quick.yearOffset < 0 && quick.publisher && quick.publisherOffset >= 0 && quick.codeOffsetCount == 0 &&
       quick.numberCount >= 1 && quick.numberCount <= 2) {
@@ -88,9 +80,9 @@ int collectQuick(const FixedPostingTest& quick, const unsigned char* run, int n,
       const std::uint32_t value = (static_cast<std::uint32_t>(p[at]) << 16 | static_cast<std::uint32_t>(p[at + 1]) << 8 |
                                    p[at + 2]) & kPublisherNumberMask;
       return (value == first) | (value == second);
-    }, fewPass, hitLimit, entries, hits, outside);
+    }, hitLimit, entries, hits, outside);
   }
-  return collectPassing(run, n, length, [&quick](const unsigned char* p) { return quick.passes(p); }, fewPass, hitLimit,
+  return collectPassing(run, n, length, [&quick](const unsigned char* p) { return quick.passes(p); }, hitLimit,
                         entries, hits, outside);
 }
 
@@ -173,7 +165,6 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
     // postings before it still count.
     const int perRead = std::max(1, SequentialReader::kBlockBytes / length);
     bool going = length >= kEntryPointerSize + 1;  // shorter fixed postings are damage
-    bool fewPass = false;
     for (int done = 0; done < count && going;) {
       const int n = std::min(perRead, count - done);
       const unsigned char* run = reader.take(n * length);
@@ -190,14 +181,12 @@ int scanPostings(EngineContext& ctx, int item, int count, DiscPosition position,
         room = list.entries.size();
         const int before = hits;
         bool anyOutside = false;
-        hits = collectQuick(quick, run, n, fewPass, hitLimit, entries, hits, anyOutside);
+        hits = collectQuick(quick, run, n, hitLimit, entries, hits, anyOutside);
         if (anyOutside) {
           damaged = true;
           hits = before;
           break;
         }
-        // Where few pass, skipping the others is cheaper than writing every record.
-        fewPass = (hits - before) * kFewPassShare < n;
       } else {
         for (int i = 0; i < n && going; ++i) going = take(run + i * length, length);
       }
