@@ -104,6 +104,17 @@ bool SettingsSnapshot::restore() const {
 
 std::string noDatabaseReason(bool& damaged) {
   damaged = false;
+  // [iNet] Mode 1 or 2 (or Max alone, Mode then counting as 1) asks the web search service
+  // instead of the configured paths.
+  const std::string webMode = settingValue("iNet", "Mode");
+  const long webModeValue = std::strtol(webMode.c_str(), nullptr, 10);
+  const long pageSize = std::strtol(settingValue("iNet", "Max").c_str(), nullptr, 10);
+  if (webModeValue == 1 || webModeValue == 2 || (webMode.empty() && pageSize != 0)) {
+    const std::string host = settingValue("iNet", "host");
+    const std::string port = settingValue("iNet", "port");
+    return "the web search service" + (host.empty() ? std::string() : " at " + host + (port.empty() ? "" : ":" + port)) +
+           " listed no database (see the messages above; [iNet] and [uInfo] in " + settingsFilePath() + ")";
+  }
   const std::string mode = settingValue("Env", "StdTALVO");
   if (!mode.empty() && std::strtol(mode.c_str(), nullptr, 10) != 0)
     return "no disc in a CD-ROM drive ([Env] StdTALVO=" + mode + " searches the drives only)";
