@@ -10,7 +10,7 @@ namespace talvo {
 
 // The client's identification: the version and the maker tag.
 constexpr const char* kAgentVersion = "TALVO Ver.1.17a";
-constexpr const char* kAgentMakerTag = "LibraryWorks";
+constexpr const char* kAgentMakerTag = "TalvoLab";
 
 struct ConnectionSettings {
   platform::internet::Access access = platform::internet::Access::System;

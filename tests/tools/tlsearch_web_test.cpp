@@ -35,7 +35,8 @@ class TlsearchWeb : public ::testing::Test {
                      "[uInfo]", "user=" + std::to_string(webdtest::kUser), std::string("pass=") + webdtest::kPassword});
   }
 
-  SearchTool tool_{"tlsearch-web"};
+  // A folder per test: ctest runs the tests side by side.
+  SearchTool tool_{std::string("TlsearchWeb.") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
   std::unique_ptr<webdtest::SampleService> sample_;
   std::unique_ptr<webd::WebServer> server_;
   std::thread thread_;

@@ -87,10 +87,10 @@ TEST(WebConnection, PortProxyAndBaseUrl) {
 }
 
 TEST(WebConnection, AgentTextCarriesTheUserAndTheLogin) {
-  EXPECT_EQ(talvo::agentText(0, ""), "TALVO Ver.1.17a LibraryWorks");
-  EXPECT_EQ(talvo::agentText(0, "IGNORED"), "TALVO Ver.1.17a LibraryWorks");
-  EXPECT_EQ(talvo::agentText(42, ""), "TALVO Ver.1.17a LibraryWorks U:00000042");
-  EXPECT_EQ(talvo::agentText(12345678, "ABC-def_0123456"), "TALVO Ver.1.17a LibraryWorks U:12345678,ABC-def_0123456");
+  EXPECT_EQ(talvo::agentText(0, ""), "TALVO Ver.1.17a TalvoLab");
+  EXPECT_EQ(talvo::agentText(0, "IGNORED"), "TALVO Ver.1.17a TalvoLab");
+  EXPECT_EQ(talvo::agentText(42, ""), "TALVO Ver.1.17a TalvoLab U:00000042");
+  EXPECT_EQ(talvo::agentText(12345678, "ABC-def_0123456"), "TALVO Ver.1.17a TalvoLab U:12345678,ABC-def_0123456");
 }
 
 }  // namespace

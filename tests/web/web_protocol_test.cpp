@@ -164,7 +164,7 @@ TEST_F(WebProtocol, LoginListsTheWebDatabasesFirstAndTheirIdentifiersGoOut) {
   ASSERT_GE(sent.size(), 2u);
   EXPECT_EQ(sent[0], "UCHK=12345678,pw");
   EXPECT_EQ(sent[1], "C=OPEN,12345678,1700000000,1");
-  EXPECT_EQ(service_.requests[1].session.agent, std::string("TALVO Ver.1.17a LibraryWorks U:12345678,") + kLoginId);
+  EXPECT_EQ(service_.requests[1].session.agent, std::string("TALVO Ver.1.17a TalvoLab U:12345678,") + kLoginId);
 
   char information[1024];
   EXPECT_EQ(instance_->stat(information), 0);

@@ -81,7 +81,7 @@ TEST_F(WebTransport, RequestCarriesTheConnectionSettingsAgentAndForm) {
   toBuffer("C=DVD&D=5", reply);
   ASSERT_EQ(service_.requests.size(), 1u);
   const webtest::SentRequest& sent = service_.requests[0];
-  EXPECT_EQ(sent.session.agent, "TALVO Ver.1.17a LibraryWorks U:00001234,ABCDEFGHIJKLMNO");
+  EXPECT_EQ(sent.session.agent, "TALVO Ver.1.17a TalvoLab U:00001234,ABCDEFGHIJKLMNO");
   EXPECT_EQ(sent.session.access, platform::internet::Access::NamedProxy);
   EXPECT_EQ(sent.session.proxy, "proxy.example:3128");
   EXPECT_EQ(sent.session.bypass, "*.local");
