@@ -13,7 +13,7 @@ TALVO_PACKAGES=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsodiu
   openssl
   g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32 xvfb xauth x11-utils xdotool imagemagick
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-wine clang libclang-rt-14-dev locales python3
-  libmecab-dev mecab-ipadic-utf8 libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
+  libmecab-dev mecab-ipadic-utf8 libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl
   cups printer-driver-cups-pdf poppler-utils libcups2:i386 nsis fp-utils
   yaz libmarc-record-perl libmarc-perl libxml2-utils)
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/internet.h"
+#include "support/internet_exchange.h"
 
 namespace {
 
@@ -86,46 +87,15 @@ class LocalServer {
   bool hold_ = false;
 };
 
-struct Outcome {
-  bool sent = false;
-  std::string reply;
-  int reads = 0;
-};
+using testsupport::directSession;
+using testsupport::kFormHeader;
+using Outcome = testsupport::Exchange;
 
-const char kForm[] = "Content-Type: application/x-www-form-urlencoded\r\n";
+const char kPath[] = "/cgi-bin/talvo2.cgi";
 
-// One POST through the seam as the web client makes it, reading in chunks of 2,048 bytes.
 Outcome exchange(const net::SessionOptions& session, const std::string& host, int port, bool secure = false,
                  const std::string& body = "A=1&B=%82%A0") {
-  const net::Api* api = net::loadInternetLibrary();
-  Outcome outcome;
-  if (!api) return outcome;
-  net::Session* s = api->openSession(session);
-  net::Connection* c = s ? api->connect(s, host, port) : nullptr;
-  net::RequestOptions options;
-  options.path = "/cgi-bin/talvo2.cgi";
-  options.referrer = std::string(secure ? "https" : "http") + "://" + host;
-  options.secure = secure;
-  net::Request* r = c ? api->openRequest(c, options) : nullptr;
-  if (r && (outcome.sent = api->send(r, kForm, body))) {
-    char chunk[2048];
-    while (std::size_t got = api->read(r, chunk, sizeof chunk)) {
-      outcome.reply.append(chunk, got);
-      ++outcome.reads;
-    }
-  }
-  api->closeRequest(r);
-  api->closeConnection(c);
-  api->closeSession(s);
-  net::unloadInternetLibrary(api);
-  return outcome;
-}
-
-net::SessionOptions direct() {
-  net::SessionOptions options;
-  options.agent = "TALVO Ver.1.17a TEST U:00000042";
-  options.access = net::Access::Direct;
-  return options;
+  return testsupport::exchange(session, host, port, kPath, secure, body);
 }
 
 TEST(Internet, PostArrivesWithAgentReferrerTypeAndBodyAndTheReplyComesInChunks) {
@@ -133,7 +103,7 @@ TEST(Internet, PostArrivesWithAgentReferrerTypeAndBodyAndTheReplyComesInChunks) 
   std::string reply = ":25\n";
   while (reply.size() < 10000) reply += "record line " + std::to_string(reply.size()) + "\n";
   server.setReply(reply);
-  Outcome outcome = exchange(direct(), "127.0.0.1", server.port());
+  Outcome outcome = exchange(directSession(), "127.0.0.1", server.port());
   ASSERT_TRUE(outcome.sent);
   EXPECT_EQ(outcome.reply, reply);
   EXPECT_GE(outcome.reads, 5) << "reads of at most 2,048 bytes";
@@ -150,7 +120,7 @@ TEST(Internet, PostArrivesWithAgentReferrerTypeAndBodyAndTheReplyComesInChunks) 
 TEST(Internet, EmptyBodyAndEmptyReply) {
   LocalServer server;
   server.setReply("");
-  Outcome outcome = exchange(direct(), "127.0.0.1", server.port(), false, "");
+  Outcome outcome = exchange(directSession(), "127.0.0.1", server.port(), false, "");
   EXPECT_TRUE(outcome.sent);
   EXPECT_EQ(outcome.reply, "");
   EXPECT_EQ(server.seen().count, 1);
@@ -175,9 +145,9 @@ TEST(Internet, FailingStepsFailQuietly) {
   ASSERT_NE(api, nullptr);
   // A port nobody listens on: the send fails, the handles still close.
   int port = unusedPort();
-  EXPECT_FALSE(exchange(direct(), "127.0.0.1", port).sent);
-  EXPECT_FALSE(exchange(direct(), "no-such-host.invalid", 80).sent);
-  net::Session* session = api->openSession(direct());
+  EXPECT_FALSE(exchange(directSession(), "127.0.0.1", port).sent);
+  EXPECT_FALSE(exchange(directSession(), "no-such-host.invalid", 80).sent);
+  net::Session* session = api->openSession(directSession());
   EXPECT_EQ(api->connect(session, "127.0.0.1", 0), nullptr);
   EXPECT_EQ(api->connect(session, "127.0.0.1", 70000), nullptr);
   api->closeSession(session);
@@ -211,7 +181,7 @@ TEST(Internet, ProxyAccessTypes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.bypass) + " " + c.host);
-    net::SessionOptions options = direct();
+    net::SessionOptions options = directSession();
     options.access = c.access;
     if (c.access == net::Access::NamedProxy) {
       options.proxy = proxyName;
@@ -230,14 +200,14 @@ TEST(Internet, ClosingTheRequestFromAnotherThreadAbortsAPendingSend) {
   server.hold();  // the server takes the request and keeps the answer back
   const net::Api* api = net::loadInternetLibrary();
   ASSERT_NE(api, nullptr);
-  net::Session* session = api->openSession(direct());
+  net::Session* session = api->openSession(directSession());
   net::Connection* connection = api->connect(session, "127.0.0.1", server.port());
   net::RequestOptions options;
-  options.path = "/cgi-bin/talvo2.cgi";
+  options.path = kPath;
   net::Request* request = api->openRequest(connection, options);
   ASSERT_NE(request, nullptr);
   bool sent = true;
-  std::thread sender([&] { sent = api->send(request, kForm, "UID=x"); });
+  std::thread sender([&] { sent = api->send(request, kFormHeader, "UID=x"); });
   server.waitForArrival();
   api->closeRequest(request);  // the send frees the request when it returns
   sender.join();
@@ -266,7 +236,7 @@ class Tls : public ::testing::Test {
 TEST_F(Tls, AServerCertificateFromAnUnknownAuthorityFailsTheSend) {
   LocalServer server(tlsServer());
   unsetenv("TALVO_CA_FILE");
-  EXPECT_FALSE(exchange(direct(), "127.0.0.1", server.port(), true).sent);
+  EXPECT_FALSE(exchange(directSession(), "127.0.0.1", server.port(), true).sent);
   EXPECT_EQ(server.seen().count, 0) << "nothing may be sent before the certificate is accepted";
 }
 
@@ -274,7 +244,7 @@ TEST_F(Tls, ATrustedAuthorityLetsTheExchangeThrough) {
   LocalServer server(tlsServer());
   server.setReply(":7\nsecure");
   setenv("TALVO_CA_FILE", (certificates() + "/ca.pem").c_str(), 1);
-  Outcome outcome = exchange(direct(), "127.0.0.1", server.port(), true);
+  Outcome outcome = exchange(directSession(), "127.0.0.1", server.port(), true);
   EXPECT_TRUE(outcome.sent);
   EXPECT_EQ(outcome.reply, ":7\nsecure");
   EXPECT_EQ(server.seen().referrer, "https://127.0.0.1");
@@ -282,7 +252,7 @@ TEST_F(Tls, ATrustedAuthorityLetsTheExchangeThrough) {
 
 TEST(Internet, TlsToAPlainServerFails) {
   LocalServer plain;
-  EXPECT_FALSE(exchange(direct(), "127.0.0.1", plain.port(), true).sent);
+  EXPECT_FALSE(exchange(directSession(), "127.0.0.1", plain.port(), true).sent);
 }
 
 }  // namespace

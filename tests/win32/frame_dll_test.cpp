@@ -11,6 +11,7 @@
 #include "frame/context.h"
 #include "frame/lifecycle.h"
 #include "platform/message_box.h"
+#include "win32/test_files_fixture.h"
 
 namespace {
 
@@ -32,13 +33,7 @@ using Read = int(__stdcall*)(char*, int, FILE*);
 // Under Wine windows need a display (the test script runs Xvfb).
 bool haveDisplay() { return GetEnvironmentVariableA("DISPLAY", nullptr, 0) > 0; }
 
-// The folder of win32_tests.exe, where talvo.dll lands too.
-std::string binDirectory() {
-  char path[MAX_PATH + 1];
-  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string full(path, length);
-  return full.substr(0, full.find_last_of('\\') + 1);
-}
+using testsupport::binDirectory;
 
 class TalvoDll : public ::testing::Test {
  protected:
@@ -67,21 +62,10 @@ class TalvoDll : public ::testing::Test {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library_, name)));
   }
   static std::string readFile(const std::string& path, bool* exists = nullptr) {
-    std::string content;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (exists) *exists = file != nullptr;
-    if (!file) return content;
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) content.append(chunk, n);
-    std::fclose(file);
-    return content;
+    return testsupport::readFile(path, exists);
   }
   static void writeFile(const std::string& path, const std::string& content) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(content.data(), 1, content.size(), file);
-    std::fclose(file);
+    ASSERT_TRUE(testsupport::writeFile(path, content)) << path;
   }
 
   HMODULE library_ = nullptr;
