@@ -86,5 +86,10 @@ if [ -n "$tlwebd_bin" ]; then
   fi
 fi
 
+# The tests run from a folder of their own (the library reads its settings beside itself, and
+# the other Windows tests write theirs in the build's bin folder).
+mkdir -p "$work/bin"
+cp "$build/bin/win32_tests.exe" "$build/bin/talvo.dll" "$work/bin/"
+for table in "$build"/bin/*.TXT "$build"/bin/*.txt; do [ -f "$table" ] && cp "$table" "$work/bin/"; done
 export TALVO_WINEPREFIX="${TALVO_WINEPREFIX:-$build/wineprefix}"
-cd "$build/bin" && "$source/cmake/wine-run.sh" "$build/bin/win32_tests.exe" "$@"
+cd "$work/bin" && "$source/cmake/wine-run.sh" "$work/bin/win32_tests.exe" "$@"
