@@ -91,3 +91,31 @@ for login in each once; do
     echo "    server: $(memory)"
   done
 done
+
+# The same title search through the library (tlsearch) on the disc and through tlwebd: whole
+# runs of the program (start, login for the web, search, 20 list lines, logout).
+step "tlsearch: the same title search on the disc and through tlwebd (20 runs each)"
+for source in disc web; do
+  folder="$work/tlsearch-$source"
+  mkdir -p "$folder"
+  cp "$bin/tlsearch" "$bin/libtalvo.so" "$folder/"
+  for file in "$source_dir"/data/ITAIS.TXT "$source_dir"/data/ndlgai.txt "$source_dir"/data/FIELD.*; do
+    [ -f "$file" ] && cp "$file" "$folder/"
+  done
+  cp "$source_dir/setup/talvodll.ini" "$folder/talvodll.ini"
+  if [ "$source" = disc ]; then
+    printf '[CD-ROM]\r\nTLDVDPath=%s\r\nTLCDPath=NO\r\nPKCDPath=NO\r\n' "$dir/db/TALVODV" >> "$folder/talvodll.ini"
+  else
+    stored="$("$folder/tlsearch" --protect-password < "$work/password")"
+    printf '[CD-ROM]\r\nTLDVDPath=NO\r\nTLCDPath=NO\r\nPKCDPath=NO\r\n[iNet]\r\nMode=2\r\nMax=0\r\nMsg=0\r\nhost=127.0.0.1\r\nport=%s\r\nproxy=NO\r\n[uInfo]\r\nuser=31\r\npass=%s\r\n' \
+        "$port" "$stored" >> "$folder/talvodll.ini"
+  fi
+  (cd "$folder" && LD_LIBRARY_PATH="$folder" ./tlsearch --utf8 --title 河童 > first-run.txt 2>&1) || true
+  start=$(date +%s.%N)
+  for _ in $(seq 20); do
+    (cd "$folder" && LD_LIBRARY_PATH="$folder" ./tlsearch --utf8 --title 河童 >/dev/null 2>&1) || true
+  done
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" -v what="$source" -v hits="$(head -1 "$folder/first-run.txt")" \
+      'BEGIN { printf "%-4s: %6.1f ms per run (%s)\n", what, (e - s) * 1000 / 20, hits }'
+done
