@@ -2,7 +2,8 @@
 # Load test of tlwebd on loopback, bounded to a few seconds: 1,000 concurrent clients (three
 # rounds) beside garbage, oversized, slow and disconnecting clients, the server's memory between
 # rounds, the answers afterwards, wrong passwords; then a graceful stop on SIGTERM and a second
-# process with the same key that accepts the first one's login. The log keeps no secret.
+# process with the same key that accepts the first one's login. The log keeps no secret and no
+# sanitizer report (./test runs it also with the ThreadSanitizer build).
 # Usage: load_test.sh <bin folder> <sample folder> <data folder> <work folder>
 set -u
 bin="$1" sample="$2" data="$3" work="$4"
@@ -76,5 +77,10 @@ for secret in "$(cat "$work/password")" "$(sed 's/.*,//' "$work/agent" 2>/dev/nu
   [ -n "$secret" ] || continue
   if grep -qF -- "$secret" "$work/first.log" "$work/second.log"; then fail "a secret reached the log"; fi
 done
+# A sanitizer build reports races and memory errors in the log.
+if grep -qE 'ThreadSanitizer|AddressSanitizer|LeakSanitizer|runtime error' "$work/first.log" "$work/second.log"; then
+  fail "a sanitizer report in the log:"
+  grep -m 5 -E 'ThreadSanitizer|AddressSanitizer|LeakSanitizer|runtime error' "$work/first.log" "$work/second.log"
+fi
 echo "log lines: $(wc -l < "$work/first.log") (first process), $(wc -l < "$work/second.log") (second)"
 exit "$status"
