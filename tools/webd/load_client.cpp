@@ -190,8 +190,8 @@ struct Failures {
   }
 };
 
-// clients connections opened at once, each sending one request after all are connected; each
-// reply must equal expected.
+// clients connections opened at once (after every client thread is ready), each sending one
+// request; each reply must equal expected.
 void concurrentRound(const Options& options, const std::string& body, const std::string& agent,
                      const std::string& expected, Failures& failures) {
   StartLine start(options.clients);
@@ -199,8 +199,10 @@ void concurrentRound(const Options& options, const std::string& body, const std:
   threads.reserve(static_cast<std::size_t>(options.clients));
   for (int i = 0; i < options.clients; ++i) {
     threads.emplace_back([&] {
-      const int fd = connectTo(options.port);
+      // All clients connect at once and send at once: a connection left silent would be cut
+      // by the server's read time-out (that is the defence against slow clients).
       start.arriveAndWait();
+      const int fd = connectTo(options.port);
       if (fd < 0) return failures.add("connect");
       Response response;
       if (sendAll(fd, httpRequest(body, agent))) response = readResponse(fd);
