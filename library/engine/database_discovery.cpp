@@ -27,10 +27,10 @@ namespace {
 
 constexpr int kDriveCount = 26;
 
-void closeHeaderFiles(HeaderFiles& files) {
-  closeFile(files.recordFile);
-  closeFile(files.listFile);
-  closeFile(files.dataFile);
+void closeHeaderFiles(DatabaseState& db, HeaderFiles& files) {
+  closeFile(db, files.recordFile);
+  closeFile(db, files.listFile);
+  closeFile(db, files.dataFile);
 }
 
 // Before header files close: no cross-search record file may stay selected and no cache may
@@ -42,9 +42,9 @@ void forgetHeaderFiles(EngineContext& ctx) {
 
 void openHeaderFiles(EngineContext& ctx, HeaderFiles& files, const std::string& dataPath) {
   forgetHeaderFiles(ctx);
-  closeHeaderFiles(files);
-  files.recordFile = platform::openRegularFile((dataPath + kRecordFileSuffix).c_str());
-  files.listFile = platform::openRegularFile((dataPath + kListFileSuffix).c_str());
+  closeHeaderFiles(ctx.databases, files);
+  files.recordFile = openDiscFile(ctx, dataPath + kRecordFileSuffix, dataPath);
+  files.listFile = openDiscFile(ctx, dataPath + kListFileSuffix, dataPath);
 }
 
 // The granted database mask; without a web login every slot counts as granted.
@@ -246,15 +246,15 @@ bool identifyDataPath(EngineContext& ctx, const std::string& dataPath, unsigned 
   std::string name;
   splitDataPath(dataPath, directory, name);
   // Only regular files are read: a FIFO or a device in their place could block the scan.
-  std::FILE* file = platform::openRegularFile(dataPath.c_str());
+  std::FILE* file = openDiscFile(ctx, dataPath, dataPath);
   if (file == nullptr) return false;
   if (!identifiedByMainDataFile(name)) {
-    std::fclose(file);
-    file = platform::openRegularFile((dataPath.substr(0, nameStart) + kCatalogFileName).c_str());
+    closeFile(ctx.databases, file);
+    file = openDiscFile(ctx, dataPath.substr(0, nameStart) + kCatalogFileName, dataPath);
     if (file == nullptr) return false;
   }
   const long long got = readFileAt(ctx, file, 0, sector, kHeaderSize);
-  std::fclose(file);
+  closeFile(ctx.databases, file);
   return got == kHeaderSize;
 }
 
@@ -266,8 +266,8 @@ int startDatabases(EngineContext& ctx, char* list, std::size_t listSize) {
   if (web != nullptr) web->login();
 
   forgetHeaderFiles(ctx);
-  closeHeaderFiles(db.dvdFiles);
-  closeHeaderFiles(db.currentEditionFiles);
+  closeHeaderFiles(db, db.dvdFiles);
+  closeHeaderFiles(db, db.currentEditionFiles);
   releaseCrossArrays(ctx);
   db.roles = DatabaseRoles{};
   db.table.clear();
@@ -289,7 +289,7 @@ int startDatabases(EngineContext& ctx, char* list, std::size_t listSize) {
 
   if (db.roles.dvdRevision2 != 0 && db.roles.currentEditionRevision2 != 0 && db.roles.currentEdition != 0) {
     forgetHeaderFiles(ctx);
-    closeHeaderFiles(db.currentEditionFiles);
+    closeHeaderFiles(db, db.currentEditionFiles);
     db.table[static_cast<std::size_t>(db.roles.currentEdition - 1)].extendedItems = 0;
     db.roles.currentEdition = 0;
     db.roles.currentEditionRevision2 = 0;

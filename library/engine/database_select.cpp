@@ -37,8 +37,8 @@ int selectDisc(EngineContext& ctx, const std::string& location) {
     showSelectionMessage(ctx, text);
     return TALVO_CHANGECD_OPEN_FAILED;
   }
-  closeFile(db.selectedListFile);
-  db.selectedListFile = platform::openRegularFile((location + kListFileSuffix).c_str());
+  closeFile(db, db.selectedListFile);
+  db.selectedListFile = openDiscFile(ctx, location + kListFileSuffix, location);
   if (db.disc.header.formatLetter > kFormatLetterFolds && ctx.keys.variants.empty()) {
     const std::string path = ctx.host.libraryDirectory() + kVariantTableFileName;
     loadVariantTable(ctx.keys.variants, path.c_str(), &ctx.host.messageText());
@@ -105,23 +105,23 @@ int closeDatabases(EngineContext& ctx) {
     releaseSearchEngine(ctx);
     db.current = kNoDatabase;
     if (!ctx.host.temporaryFilePath().empty()) std::remove(ctx.host.temporaryFilePath().c_str());
-    closeFile(db.selectedListFile);
+    closeFile(db, db.selectedListFile);
   }
   releaseCrossArrays(ctx);
   db.disc.recordOverride = nullptr;
   resetCaches(ctx);
-  closeFile(db.dvdFiles.recordFile);
-  closeFile(db.dvdFiles.listFile);
-  closeFile(db.dvdFiles.dataFile);
-  closeFile(db.currentEditionFiles.recordFile);
-  closeFile(db.currentEditionFiles.listFile);
-  closeFile(db.currentEditionFiles.dataFile);
+  closeFile(db, db.dvdFiles.recordFile);
+  closeFile(db, db.dvdFiles.listFile);
+  closeFile(db, db.dvdFiles.dataFile);
+  closeFile(db, db.currentEditionFiles.recordFile);
+  closeFile(db, db.currentEditionFiles.listFile);
+  closeFile(db, db.currentEditionFiles.dataFile);
   if (db.webEntryCount > 0) {
     if (!db.webTemporaryFile.empty()) std::remove(db.webTemporaryFile.c_str());
     db.webTemporaryFile.clear();
     db.webEntryCount = 0;
   }
-  closeFile(db.ndcTable);
+  closeFile(db, db.ndcTable);
   return 0;
 }
 
@@ -144,7 +144,7 @@ void releaseCrossArrays(EngineContext& ctx) {
 
 int openNdcTable(EngineContext& ctx, const std::string& name) {
   DatabaseState& db = ctx.databases;
-  closeFile(db.ndcTable);
+  closeFile(db, db.ndcTable);
   for (auto& start : db.ndcStarts) start = 0;
   if (name.empty()) return -1;
   db.ndcTable = platform::openRegularFile((ctx.host.libraryDirectory() + name).c_str());

@@ -82,8 +82,8 @@ struct DatabaseState {
   ~DatabaseState();  // closes every file still open and deletes the temporary files
 };
 
-// Closes file when open and sets it to null.
-void closeFile(std::FILE*& file);
+// Closes file when open (forgetting its integrity watch) and sets it to null.
+void closeFile(DatabaseState& db, std::FILE*& file);
 
 // The database table as CSV lists (each display name quoted; flags as decimal).
 std::string displayNameList(const DatabaseState& state);

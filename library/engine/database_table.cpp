@@ -27,8 +27,10 @@ std::string quotedName(const DatabaseEntry& entry) {
 
 }  // namespace
 
-void closeFile(std::FILE*& file) {
-  if (file != nullptr) std::fclose(file);
+void closeFile(DatabaseState& db, std::FILE*& file) {
+  if (file == nullptr) return;
+  forgetDiscFile(db, file);
+  std::fclose(file);
   file = nullptr;
 }
 
@@ -54,18 +56,18 @@ void writeDisplayNameList(const DatabaseState& db, char* list, std::size_t size)
 }
 
 DatabaseState::~DatabaseState() {
-  closeFile(disc.mainFile);
-  closeFile(disc.recordFile);
-  closeFile(disc.extensionFile);
-  closeFile(disc.extensionPostings);
-  closeFile(dvdFiles.recordFile);
-  closeFile(dvdFiles.listFile);
-  closeFile(dvdFiles.dataFile);
-  closeFile(currentEditionFiles.recordFile);
-  closeFile(currentEditionFiles.listFile);
-  closeFile(currentEditionFiles.dataFile);
-  closeFile(selectedListFile);
-  closeFile(ndcTable);
+  closeFile(*this, disc.mainFile);
+  closeFile(*this, disc.recordFile);
+  closeFile(*this, disc.extensionFile);
+  closeFile(*this, disc.extensionPostings);
+  closeFile(*this, dvdFiles.recordFile);
+  closeFile(*this, dvdFiles.listFile);
+  closeFile(*this, dvdFiles.dataFile);
+  closeFile(*this, currentEditionFiles.recordFile);
+  closeFile(*this, currentEditionFiles.listFile);
+  closeFile(*this, currentEditionFiles.dataFile);
+  closeFile(*this, selectedListFile);
+  closeFile(*this, ndcTable);
   if (!temporaryFile.empty()) std::remove(temporaryFile.c_str());
   if (!webTemporaryFile.empty()) std::remove(webTemporaryFile.c_str());
 }

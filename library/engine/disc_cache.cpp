@@ -4,8 +4,9 @@
 #include <limits>
 
 #include "engine/disc_read.h"
-#include "platform/shared_file.h"
+#include "engine/disc_integrity.h"
 #include "engine/engine_context.h"
+#include "platform/shared_file.h"
 
 namespace talvo {
 
@@ -55,21 +56,29 @@ const platform::FileMap* mapOf(EngineContext& ctx, std::FILE* file) {
   return map.data != nullptr ? &map : nullptr;
 }
 
+// Checks the whole blocks of a mapped file around [position, position + length) on their first
+// use (nothing to do without an integrity file).
+bool checkMapped(EngineContext& ctx, std::FILE* file, const platform::FileMap& map, DiscPosition position,
+                 std::size_t length) {
+  if (ctx.databases.reader.integrity.files.empty()) return true;
+  const DiscPosition start = position - position % kBlockSize;
+  DiscPosition end = position + static_cast<DiscPosition>(length);
+  end += (kBlockSize - end % kBlockSize) % kBlockSize;
+  const DiscPosition present = end < map.size ? end : map.size;
+  if (present <= start) return true;
+  return checkReadBlocks(ctx, file, start, map.data + start, static_cast<std::size_t>(present - start),
+                         static_cast<std::size_t>(end - start));
+}
+
+// Every read of disc data: from the map or through the layer, then (for a file with an
+// integrity file) the check of the blocks read for the first time.
 long long layerRead(EngineContext& ctx, std::FILE* file, DiscPosition position, void* destination,
                     std::size_t length) {
-  if (const platform::FileMap* map = mapOf(ctx, file); map != nullptr && position >= 0) {
-    // A read of the map ends at the end of the file as a read of the handle does.
-    const DiscPosition left = position < map->size ? map->size - position : 0;
-    const std::size_t got = static_cast<DiscPosition>(length) < left ? length : static_cast<std::size_t>(left);
-    if (got > 0) std::memcpy(destination, map->data + position, got);
-    return static_cast<long long>(got);
-  }
-  const FileReadLayer& layer = layerOf(ctx);
-  const long long got = layer.readAt(layer.user, file, position, destination, length);
-  if (got > static_cast<long long>(length) || (got < 0 && file != nullptr)) {
-    ctx.databases.reader.readFailed = true;  // a layer may not claim more, nor fail silently
+  const long long got = readUnchecked(ctx, file, position, destination, length);
+  if (got < 0 || ctx.databases.reader.integrity.files.empty()) return got;
+  if (!checkReadBlocks(ctx, file, position, static_cast<const unsigned char*>(destination),
+                       static_cast<std::size_t>(got), length))
     return -1;
-  }
   return got;
 }
 
@@ -147,6 +156,7 @@ int cachedRead(EngineContext& ctx, ReadCache& cache, std::size_t size, WindowMod
     // A mapped file needs no window: the bytes are copied straight from the map, and data that
     // ends before the request fails as it does through a window.
     if (static_cast<DiscPosition>(length) > map->size - position) return -1;
+    if (!checkMapped(ctx, handle, *map, position, length)) return -1;
     std::memcpy(destination, map->data + position, length);
     return 0;
   }
@@ -211,6 +221,24 @@ int cachedRead(EngineContext& ctx, ReadCache& cache, std::size_t size, WindowMod
 }  // namespace
 
 const FileReadLayer& systemFileReadLayer() { return kSystemLayer; }
+
+long long readUnchecked(EngineContext& ctx, std::FILE* file, DiscPosition position, void* destination,
+                        std::size_t length) {
+  if (const platform::FileMap* map = mapOf(ctx, file); map != nullptr && position >= 0) {
+    // A read of the map ends at the end of the file as a read of the handle does.
+    const DiscPosition left = position < map->size ? map->size - position : 0;
+    const std::size_t got = static_cast<DiscPosition>(length) < left ? length : static_cast<std::size_t>(left);
+    if (got > 0) std::memcpy(destination, map->data + position, got);
+    return static_cast<long long>(got);
+  }
+  const FileReadLayer& layer = layerOf(ctx);
+  const long long got = layer.readAt(layer.user, file, position, destination, length);
+  if (got > static_cast<long long>(length) || (got < 0 && file != nullptr)) {
+    ctx.databases.reader.readFailed = true;  // a layer may not claim more, nor fail silently
+    return -1;
+  }
+  return got;
+}
 
 OpenDisc* currentDisc(EngineContext& ctx) {
   return ctx.databases.disc.open ? &ctx.databases.disc : nullptr;
@@ -288,12 +316,26 @@ void emptyCachesForSearch(EngineContext& ctx) {
   }
 }
 
-const unsigned char* mappedBytes(EngineContext& ctx, std::FILE* file, DiscPosition position, std::size_t& available) {
+const unsigned char* mappedBytes(EngineContext& ctx, std::FILE* file, DiscPosition position, std::size_t wanted,
+                                 std::size_t& available) {
   available = 0;
   const platform::FileMap* map = mapOf(ctx, file);
   if (map == nullptr || position < 0 || position >= map->size) return nullptr;
-  available = static_cast<std::size_t>(map->size - position);
+  auto rest = static_cast<std::size_t>(map->size - position);
+  if (!ctx.databases.reader.integrity.files.empty()) {
+    // Only as far as checked: the blocks that hold the bytes wanted.
+    const DiscPosition wantedEnd = position + static_cast<DiscPosition>(wanted > 0 ? wanted : 1);
+    const DiscPosition blockEnd = wantedEnd + (kBlockSize - wantedEnd % kBlockSize) % kBlockSize;
+    if (blockEnd - position < static_cast<DiscPosition>(rest)) rest = static_cast<std::size_t>(blockEnd - position);
+    if (!checkMapped(ctx, file, *map, position, rest)) return nullptr;
+  }
+  available = rest;
   return map->data + position;
+}
+
+DiscPosition mappedFileSize(EngineContext& ctx, std::FILE* file) {
+  const platform::FileMap* map = mapOf(ctx, file);
+  return map != nullptr ? map->size : -1;
 }
 
 long long readNumberAt(EngineContext& ctx, std::FILE* handle, DiscPosition position, int length) {

@@ -35,10 +35,9 @@ DiscPosition discFileSize(EngineContext& ctx, std::FILE* file) {
   for (const FileSize& known : reader.sizes) {
     if (known.file == file) return known.bytes;
   }
-  std::size_t mapped = 0;
-  if (mappedBytes(ctx, file, 0, mapped) != nullptr) {
-    reader.sizes.push_back(FileSize{file, static_cast<DiscPosition>(mapped)});
-    return static_cast<DiscPosition>(mapped);
+  if (const DiscPosition mapped = mappedFileSize(ctx, file); mapped >= 0) {
+    reader.sizes.push_back(FileSize{file, mapped});
+    return mapped;
   }
   DiscPosition bytes = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) {

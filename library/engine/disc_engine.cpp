@@ -6,6 +6,7 @@
 
 #include "engine/database_state.h"
 #include "engine/disc_header.h"
+#include "engine/disc_integrity.h"
 #include "engine/disc_read.h"
 #include "engine/engine_context.h"
 #include "platform/paths.h"
@@ -17,8 +18,6 @@ using namespace disc;
 
 namespace {
 
-// Only regular files: a FIFO or device in place of a database file could block a read.
-std::FILE* openOptional(const std::string& path) { return platform::openRegularFile(path.c_str()); }
 
 void freeWorkBuffers(EngineContext& ctx) {
   std::vector<unsigned char>().swap(ctx.databases.work.gather);
@@ -29,17 +28,17 @@ void freeWorkBuffers(EngineContext& ctx) {
 }
 
 // Reads the header sector through treeReader from the main data file or from CATALOG.
-int readHeaderSector(EngineContext& ctx, const std::string& directory, const std::string& upperName,
-                     unsigned char* sector) {
+int readHeaderSector(EngineContext& ctx, const std::string& dataPath, const std::string& directory,
+                     const std::string& upperName, unsigned char* sector) {
   selectReader(ctx, DiscReader::Tree);
   if (kindHasOwnHeader(upperName)) {
     return treeReader(ctx, ctx.databases.disc.mainFile, sector, 0, kHeaderSize);
   }
-  std::FILE* catalog = openOptional(directory + kCatalogFileName);
+  std::FILE* catalog = openDiscFile(ctx, directory + kCatalogFileName, dataPath);
   if (catalog == nullptr) return -1;
   const int result = treeReader(ctx, catalog, sector, 0, kHeaderSize);
   resetCaches(ctx);  // the handle is about to be closed; nothing may stay cached under it
-  std::fclose(catalog);
+  closeFile(ctx.databases, catalog);
   return result;
 }
 
@@ -83,23 +82,25 @@ int openDisc(EngineContext& ctx, const std::string& dataPath, bool shared) {
 
   disc.mainFile = platform::openForReading(base.c_str(), shared);
   if (disc.mainFile == nullptr) return -1;
+  watchDiscFile(ctx, disc.mainFile, base, dataPath);
 
   const bool zarpone = upperName.compare(0, 7, kZarponePrefix) == 0;
   installDescriptors(disc.descriptors, zarpone);
   unsigned char sector[kHeaderSize];
-  if (readHeaderSector(ctx, directory, upperName, sector) != 0) {
+  if (readHeaderSector(ctx, dataPath, directory, upperName, sector) != 0) {
     closeDisc(ctx);
     return -2;
   }
   decodeHeader(sector, zarpone, disc.header, disc.descriptors);
 
-  disc.recordFile = openOptional(base + kRecordFileSuffix);
-  disc.extensionFile = openOptional(base + kExtensionFileSuffix);
+  // Only regular files: a FIFO or device in place of a database file could block a read.
+  disc.recordFile = openDiscFile(ctx, base + kRecordFileSuffix, dataPath);
+  disc.extensionFile = openDiscFile(ctx, base + kExtensionFileSuffix, dataPath);
   if (disc.header.anyExtension && disc.extensionFile == nullptr) {
     closeDisc(ctx);
     return -2;
   }
-  disc.extensionPostings = openOptional(base + kExtensionPostingSuffix);
+  disc.extensionPostings = openDiscFile(ctx, base + kExtensionPostingSuffix, dataPath);
   disc.dataPath = dataPath;
   disc.open = true;
   resetCaches(ctx);
@@ -108,10 +109,10 @@ int openDisc(EngineContext& ctx, const std::string& dataPath, bool shared) {
 
 int closeDisc(EngineContext& ctx) {
   OpenDisc& disc = ctx.databases.disc;
-  closeFile(disc.mainFile);
-  closeFile(disc.recordFile);
-  closeFile(disc.extensionFile);
-  closeFile(disc.extensionPostings);
+  closeFile(ctx.databases, disc.mainFile);
+  closeFile(ctx.databases, disc.recordFile);
+  closeFile(ctx.databases, disc.extensionFile);
+  closeFile(ctx.databases, disc.extensionPostings);
   disc.recordOverride = nullptr;
   disc.open = false;
   ctx.lookup.forgetStarts();

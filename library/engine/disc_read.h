@@ -13,6 +13,7 @@
 
 #include "engine/disc_format.h"
 #include "engine/disc_header.h"
+#include "engine/disc_integrity.h"
 #include "platform/file_map.h"
 
 namespace talvo {
@@ -83,6 +84,7 @@ struct DiscReadState {
   std::string damage;
   std::vector<FileSize> sizes;  // of the files read since the handles last changed
   FileMaps maps;
+  DiscIntegrity integrity;       // block checksums of the open files, when present
 };
 
 // The files and decoded header of the open disc database.
@@ -133,11 +135,16 @@ void resetCaches(EngineContext& ctx);
 // rewritten in place is read through its handle again.
 void emptyCachesForSearch(EngineContext& ctx);
 
-// The bytes of file from position to its end straight from its memory map, or null when the
-// file is not mapped (an installed read layer reads everything itself) or position lies
-// outside it; available receives their number.
+// The bytes of file from position straight from its memory map, or null when the file is not
+// mapped (an installed read layer reads everything itself), position lies outside it, or (with
+// an integrity file) a block of the range is damaged; available receives their number: up to
+// the file's end, or with an integrity file up to the end of the block that holds byte
+// position + wanted - 1, every block of them checked.
 const unsigned char* mappedBytes(EngineContext& ctx, std::FILE* file, disc::DiscPosition position,
-                                 std::size_t& available);
+                                 std::size_t wanted, std::size_t& available);
+
+// Bytes in file when it is mapped, else -1.
+disc::DiscPosition mappedFileSize(EngineContext& ctx, std::FILE* file);
 
 // Reads 1-4 bytes at position through the current reader as a big-endian number;
 // -1 on failure or for a length outside 1-4.

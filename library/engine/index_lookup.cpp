@@ -332,7 +332,8 @@ bool SequentialReader::fill(int length) {
   if (file_ == nullptr || position_ < 0 || length <= 0 || length > kBlockBytes) return false;
   const std::size_t wanted = std::max(nextBlock_, static_cast<std::size_t>(length));
   std::size_t mapped = 0;
-  if (const unsigned char* bytes = mappedBytes(ctx_, file_, position_, mapped)) {
+  // With an integrity file the map hands out only checked blocks: at least the bytes wanted.
+  if (const unsigned char* bytes = mappedBytes(ctx_, file_, position_, wanted, mapped)) {
     // A mapped file is read in place, a block at a time as through the handle.
     if (mapped < static_cast<std::size_t>(length)) return false;
     data_ = bytes;

@@ -154,7 +154,7 @@ std::FILE* crossMemberRecordFile(RecordContext& ctx, bool dvdMember) {
     const int number = db.roles.currentEdition;
     if (number < 1 || number > static_cast<int>(db.table.size())) return nullptr;
     const std::string& dataPath = db.table[static_cast<std::size_t>(number - 1)].location;
-    if (!dataPath.empty()) files.dataFile = platform::openRegularFile(dataPath.c_str());
+    if (!dataPath.empty()) files.dataFile = openDiscFile(ctx, dataPath, dataPath);
   }
   return files.dataFile;
 }

@@ -227,11 +227,11 @@ TEST(MappedReads, GiveTheBytesOfTheFileAndFollowAFileRewrittenInPlace) {
   ASSERT_NE(file, nullptr);
   Context ctx;
   std::size_t available = 0;
-  const unsigned char* mapped = mappedBytes(ctx, file.get(), 100, available);
+  const unsigned char* mapped = mappedBytes(ctx, file.get(), 100, 0, available);
   ASSERT_NE(mapped, nullptr);
   EXPECT_EQ(available, content.size() - 100);
   EXPECT_EQ(Bytes(mapped, mapped + 8), Bytes(content.begin() + 100, content.begin() + 108));
-  EXPECT_EQ(mappedBytes(ctx, file.get(), 30000, available), nullptr);
+  EXPECT_EQ(mappedBytes(ctx, file.get(), 30000, 0, available), nullptr);
 
   Bytes out(300, 0);
   ASSERT_EQ(leafReader(ctx, file.get(), out.data(), 20000, 300), 0);
@@ -252,7 +252,7 @@ TEST(MappedReads, GiveTheBytesOfTheFileAndFollowAFileRewrittenInPlace) {
   // An installed layer sees every read: nothing comes from the map then.
   CountingLayer counter;
   setFileReadLayer(ctx, &counter.layer);
-  EXPECT_EQ(mappedBytes(ctx, file.get(), 0, available), nullptr);
+  EXPECT_EQ(mappedBytes(ctx, file.get(), 0, 0, available), nullptr);
   ASSERT_EQ(treeReader(ctx, file.get(), out.data(), 0, 10), 0);
   EXPECT_EQ(counter.reads, 1);
 }

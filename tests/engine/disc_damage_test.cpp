@@ -50,6 +50,13 @@ const char* const kRequests[] = {
     "0,,,,,,,,\"30000007\"",             // a JP number
 };
 
+// Without the integrity file: these cases are about what the readers' own checks find.
+mkdisc::BuildOptions plausibilityOptions(const std::string& name) {
+  mkdisc::BuildOptions options = searchtest::testOptions(name);
+  options.integrityFile = false;
+  return options;
+}
+
 struct Answer {
   int result = 0;
   std::vector<std::int32_t> hits;
@@ -84,7 +91,7 @@ struct Landmarks {
 class DiscDamage : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    disc_ = new searchtest::SearchDisc(searchtest::buildSearchDisc(catalogue(), searchtest::testOptions("damage")));
+    disc_ = new searchtest::SearchDisc(searchtest::buildSearchDisc(catalogue(), plausibilityOptions("damage")));
     if (!disc_->ok()) return;
     talvo::Context& ctx = *disc_->ctx;
     for (const char* request : kRequests) baseline_.push_back(ask(ctx, request));
@@ -229,7 +236,7 @@ namespace {
 class ListFileDamage : public ::testing::Test {
  protected:
   void SetUp() override {
-    mkdisc::BuildOptions options = searchtest::testOptions("list-damage");
+    mkdisc::BuildOptions options = plausibilityOptions("list-damage");
     options.listFile = true;
     disc_ = searchtest::buildSearchDisc(catalogue(), options);
     ASSERT_TRUE(disc_.ok()) << disc_.error;

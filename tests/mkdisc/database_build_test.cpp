@@ -59,7 +59,7 @@ TEST(BuiltDatabase, FirstRecordSitsAtAddress2048AndIndexesPointAtItWithBlockTwoO
   EXPECT_EQ(summary.records, 2);
   auto files = mkdisc_test::filesIn(folder);
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"TALVODV", "TALVODV.hdd"}));
+  EXPECT_EQ(files, (std::vector<std::string>{"TALVODV", "TALVODV.hdd", "TALVODV.sum"}));
 
   const std::string main = mkdisc_test::readFile(folder + "/TALVODV");
   const std::string records = mkdisc_test::readFile(folder + "/TALVODV.hdd");

@@ -126,3 +126,43 @@ TEST(TlmkdiscProgram, AnInterruptedBuildLeavesTheFoldersAsTheyWere) {
     EXPECT_TRUE(mkdisc_test::filesIn(temporary).empty());
   }
 }
+
+TEST(TlmkdiscProgram, VerifyNamesEveryDamagedBlockAndTheBuildWritesTheIntegrityFile) {
+  const std::string folder = mkdisc_test::scratchFolder("ProgramVerify");
+  mkdisc_test::scratchFolder("ProgramVerify/db");
+  std::string records;
+  for (int i = 1; i <= 40; ++i) records += "001" + std::to_string(10000000 + i) + "\n251$A猫と犬の本 " + std::to_string(i) + "\n\n";
+  mkdisc_test::writeFile(folder + "/in.txt", records);
+  ASSERT_EQ(run("--quiet --record-file --output '" + folder + "/db' '" + folder + "/in.txt'", folder + "/out.txt"), 0)
+      << mkdisc_test::readFile(folder + "/out.txt");
+  const std::string db = folder + "/db/";
+  ASSERT_TRUE(mkdisc_test::fileExists(db + "TALVODV.sum"));
+  EXPECT_EQ(run("--verify '" + db + "'", folder + "/verify.txt"), 0);
+  EXPECT_NE(mkdisc_test::readFile(folder + "/verify.txt").find("TALVODV.sum: intact: 2 files"), std::string::npos)
+      << mkdisc_test::readFile(folder + "/verify.txt");
+
+  // Two damaged blocks of the main file, and a record file cut short.
+  std::string main = mkdisc_test::readFile(db + "TALVODV");
+  ASSERT_GT(main.size(), 3u * 2048);
+  main[2048 + 5] ^= 0x01;
+  main[main.size() - 1] ^= 0x40;
+  mkdisc_test::writeFile(db + "TALVODV", main);
+  const std::string records2 = mkdisc_test::readFile(db + "TALVODV.hdd");
+  mkdisc_test::writeFile(db + "TALVODV.hdd", records2.substr(0, records2.size() - 1));
+  EXPECT_EQ(run("--verify '" + db + "TALVODV'", folder + "/verify.txt"), 1);
+  const std::string report = mkdisc_test::readFile(folder + "/verify.txt");
+  const std::size_t last = (main.size() - 1) / 2048;
+  for (const std::string& line :
+       {std::string("TALVODV: block 1 (bytes 2048-4095) does not match its checksum"),
+        "TALVODV: block " + std::to_string(last) + " (bytes " + std::to_string(last * 2048) + "-",
+        "TALVODV.hdd: " + std::to_string(records2.size() - 1) + " bytes, the integrity file records " +
+            std::to_string(records2.size()) + " (cut short)",
+        std::string("DAMAGED: 3 damaged blocks in 2 files")})
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+
+  // A build without the integrity file removes an older one; then there is nothing to verify.
+  ASSERT_EQ(run("--quiet --no-integrity-file --output '" + db + "' '" + folder + "/in.txt'", folder + "/out.txt"), 0);
+  EXPECT_FALSE(mkdisc_test::fileExists(db + "TALVODV.sum"));
+  EXPECT_EQ(run("--verify '" + db + "'", folder + "/verify.txt"), 2);
+  EXPECT_NE(mkdisc_test::readFile(folder + "/verify.txt").find("no integrity file"), std::string::npos);
+}

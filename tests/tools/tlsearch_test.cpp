@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -342,6 +343,30 @@ TEST_F(TlsearchTest, NoDatabaseFoundIsReportedWithItsOwnStatus) {
   const ToolRun run = tool_.run({"--title", "猫"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.errors.find("no database found"), std::string::npos) << run.errors;
+}
+
+TEST_F(TlsearchTest, VerifyChecksTheConfiguredDatabasesOrTheOneNamed) {
+  const ToolRun configured = tool_.run({"--verify"});
+  EXPECT_EQ(configured.status, 0) << configured.errors;
+  EXPECT_EQ(std::count(configured.output.begin(), configured.output.end(), '\n'), 2) << configured.output;
+  EXPECT_NE(configured.output.find("TALVODV.sum: intact: 3 files"), std::string::npos) << configured.output;
+  EXPECT_NE(configured.output.find("TALVOCR.sum: intact: 2 files"), std::string::npos) << configured.output;
+
+  // A copy of the current edition with one damaged record block.
+  const std::string copy = tool_.folder() + "/damaged";
+  std::filesystem::create_directories(copy);
+  for (const char* name : {"TALVOCR", "TALVOCR.hdd", "TALVOCR.sum"})
+    std::filesystem::copy_file(sampleDirectory() + "/current/" + name, copy + "/" + name);
+  std::fstream records(copy + "/TALVOCR.hdd", std::ios::in | std::ios::out | std::ios::binary);
+  records.seekp(5 * 2048 + 100);
+  records.put('\x7F');
+  records.close();
+  const ToolRun damaged = tool_.run({"--verify", copy + "/TALVOCR"});
+  EXPECT_EQ(damaged.status, 3) << damaged.errors;
+  EXPECT_NE(damaged.output.find("damaged: TALVOCR.hdd: block 5 (bytes 10240-12287) does not match its checksum"),
+            std::string::npos)
+      << damaged.output;
+  EXPECT_EQ(tool_.run({"--verify", tool_.folder()}).status, 2);
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ struct BuildOptions {
   std::vector<int> extendedSlots;  // slots written to <base>.EXT
   bool extendedPostings = false;   // postings of extended slots in <base>.EXZ
 
+  // <base>.sum: CRC-32C of every block and file, checked by the library when present.
+  bool integrityFile = true;
+
   std::string ndcTableFile;  // also write a separate NDC table file at this path
 
   // Folder of the morphological analyser's dictionary (a compiled UTF-8 IPA dictionary):

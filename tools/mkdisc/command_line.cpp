@@ -8,7 +8,12 @@ namespace mkdisc {
 
 const char* usageText() {
   return "usage: tlmkdisc [options] RECORDS...\n"
-         "Builds one disc database from tagged record text (records separated by an empty line).\n"
+         "       tlmkdisc --verify DIR\n"
+         "Builds one disc database from tagged record text (records separated by an empty line),\n"
+         "with its integrity file <base>.sum (a CRC-32C of every 2048-byte block and every file).\n"
+         "--verify checks every database in DIR (or the one named by a data path) against its\n"
+         "integrity file and prints each damaged block; exit status 0 intact, 1 damaged, 2 no\n"
+         "integrity file.\n"
          "  --kind NAME            kind identifier and main data file name (TALVODV)\n"
          "  --output DIR           output directory (.)\n"
          "  --input tagged|marc21  tagged record text (tagged), or MARC 21 bulk data in UTF-8,\n"
@@ -49,6 +54,7 @@ const char* usageText() {
          "                         IPA dictionary folder); title and keyword words then also start\n"
          "                         at its word boundaries inside runs of kanji and kana\n"
          "  --no-word-analysis     title and keyword words start at script changes only\n"
+         "  --no-integrity-file    leave out <base>.sum (an older one there is removed)\n"
          "  --quiet                no summary line\n";
 }
 
@@ -198,6 +204,8 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
     }
     else if (a == "--no-word-analysis") { o.wordDictionary.clear(); line.wordAnalysisChosen = true; }
     else if (a == "--quiet") line.quiet = true;
+    else if (a == "--no-integrity-file") o.integrityFile = false;
+    else if (a == "--verify") { if (!value(line.verify)) return false; }
     else if (a == "--utf8-names") line.utf8Names = true;
     else if (a == "--names") {
       if (!value(text) || !readNamesFile(text, o, error)) return false;
@@ -215,7 +223,7 @@ bool parseCommandLine(const std::vector<std::string>& arguments, CommandLine& li
       *name = converted;
     }
   }
-  if (!line.help && line.inputs.empty() && o.ndcTableFile.empty()) {
+  if (!line.help && line.inputs.empty() && o.ndcTableFile.empty() && line.verify.empty()) {
     error = "no input file";
     return false;
   }

@@ -19,6 +19,7 @@ struct CommandLine {
   bool quiet = false;
   bool utf8Names = false;  // display names on the command line are UTF-8
   bool help = false;
+  std::string verify;  // --verify: a folder or data path to check instead of building
   bool wordAnalysisChosen = false;  // --dictionary or --no-word-analysis given
 };
 

@@ -13,6 +13,7 @@
 #include "engine/order_table_format.h"
 #include "records/record_format.h"
 #include "shared/cp932.h"
+#include "shared/integrity_file.h"
 #include "tools/mkdisc/disc_writer.h"
 #include "tools/mkdisc/entry_sorter.h"
 #include "tools/mkdisc/interrupt_cleanup.h"
@@ -211,7 +212,9 @@ class BuildFiles {
  public:
   ~BuildFiles() { discard(); }
 
-  OutputFile* create(const std::string& finalPath, std::string& error) {
+  // A file called name in folder.
+  OutputFile* create(const std::string& folder, const std::string& name, std::string& error) {
+    const std::string finalPath = joinPath(folder, name);
     auto file = std::make_unique<OutputFile>();
     const std::string temporary = finalPath + ".tmp";
     registerTemporaryFile(temporary);
@@ -220,16 +223,32 @@ class BuildFiles {
       forgetTemporaryFile(temporary);
       return nullptr;
     }
-    files_.push_back({finalPath, temporary, std::move(file)});
+    files_.push_back({name, finalPath, temporary, std::move(file)});
     return files_.back().file.get();
   }
 
-  bool commit(std::string& error) {
+  bool closeAll(std::string& error) {
     for (auto& entry : files_)
       if (!entry.file->close()) {
         error = entry.temporary + ": cannot write: " + entry.file->failureReason();
         return false;
       }
+    return true;
+  }
+
+  // The checksums of every file written so far (closes them), in the order they were made.
+  bool checksums(talvo::integrity::SumTable& table, std::string& error) {
+    if (!closeAll(error)) return false;
+    table.files.clear();
+    for (const auto& entry : files_) {
+      table.files.emplace_back();
+      if (!talvo::integrity::computeFileSums(entry.temporary, entry.name, table.files.back(), error)) return false;
+    }
+    return true;
+  }
+
+  bool commit(std::string& error) {
+    if (!closeAll(error)) return false;
     for (auto& entry : files_) {
       std::remove(entry.finalPath.c_str());
       if (std::rename(entry.temporary.c_str(), entry.finalPath.c_str()) != 0) {
@@ -263,7 +282,7 @@ class BuildFiles {
 
  private:
   struct Entry {
-    std::string finalPath, temporary;
+    std::string name, finalPath, temporary;
     std::unique_ptr<OutputFile> file;
     bool committed = false;
   };
@@ -446,22 +465,23 @@ class DatabaseBuild {
 
  private:
   bool openFiles() {
-    const std::string base = mainDataPath(options_);
-    if (!(main_ = files_.create(base, error_))) return false;
+    const std::string& folder = options_.outputDirectory;
+    const std::string& base = options_.kind;
+    if (!(main_ = files_.create(folder, base, error_))) return false;
     main_->writeZeros(disc::kHeaderSize);
     recordOut_ = main_;
     if (options_.recordFile) {
-      if (!(recordOut_ = files_.create(base + disc::kRecordFileSuffix, error_))) return false;
+      if (!(recordOut_ = files_.create(folder, base + disc::kRecordFileSuffix, error_))) return false;
       recordOut_->writeZeros(disc::kHeaderSize);
     }
     if (options_.listFile) {
-      if (!(listOut_ = files_.create(base + disc::kListFileSuffix, error_))) return false;
+      if (!(listOut_ = files_.create(folder, base + disc::kListFileSuffix, error_))) return false;
       listOut_->write(std::string(static_cast<std::size_t>(talvo::list_file::kFirstLinePosition), ' '));
     }
     if (!options_.extendedSlots.empty()) {
-      if (!(extension_ = files_.create(base + disc::kExtensionFileSuffix, error_))) return false;
+      if (!(extension_ = files_.create(folder, base + disc::kExtensionFileSuffix, error_))) return false;
       if (options_.extendedPostings &&
-          !(extensionPostings_ = files_.create(base + disc::kExtensionPostingSuffix, error_)))
+          !(extensionPostings_ = files_.create(folder, base + disc::kExtensionPostingSuffix, error_)))
         return false;
     }
     return true;
@@ -604,7 +624,7 @@ class DatabaseBuild {
     const std::string sector = encodeHeader(options_, switches_, header_);
     main_->patch(0, sector.data(), sector.size());
     if (switches_.catalogFile) {
-      OutputFile* catalog = files_.create(joinPath(options_.outputDirectory, disc::kCatalogFileName), error_);
+      OutputFile* catalog = files_.create(options_.outputDirectory, disc::kCatalogFileName, error_);
       if (!catalog) return false;
       catalog->write(sector);
     }
@@ -621,7 +641,23 @@ class DatabaseBuild {
       }
     for (int kind = 0; kind < 3; ++kind) result_.headings[kind] = headings_.size(kind);
     result_.mainFileSize = main_->position();
-    return files_.allOk(error_) && files_.commit(error_);
+    return files_.allOk(error_) && writeIntegrityFile() && files_.commit(error_);
+  }
+
+  // <base>.sum over every file of the build, renamed into place with them. Without it, an
+  // integrity file left by an earlier build would describe files that are no longer there.
+  bool writeIntegrityFile() {
+    const std::string name = options_.kind + talvo::integrity::kSumFileSuffix;
+    if (!options_.integrityFile) {
+      std::remove(joinPath(options_.outputDirectory, name).c_str());
+      return true;
+    }
+    talvo::integrity::SumTable table;
+    if (!files_.checksums(table, error_)) return false;
+    OutputFile* sums = files_.create(options_.outputDirectory, name, error_);
+    if (!sums) return false;
+    sums->write(talvo::integrity::encodeSumTable(table));
+    return files_.allOk(error_);
   }
 
   const BuildOptions& options_;

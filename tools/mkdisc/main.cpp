@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "shared/integrity_check.h"
 #include "tools/mkdisc/command_line.h"
 #include "tools/mkdisc/database_builder.h"
 #include "tools/mkdisc/interrupt_cleanup.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     std::fputs(mkdisc::usageText(), stdout);
     return 0;
   }
+  if (!line.verify.empty()) return talvo::integrity::verifyAndReport(line.verify, "tlmkdisc", stdout, stderr);
   if (line.inputs.empty()) {
     std::vector<mkdisc::NdcClass> classes;
     if (line.options.ndcClassList.empty()) error = "the NDC table file needs an NDC class list (--ndc-classes)";

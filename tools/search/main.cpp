@@ -13,6 +13,7 @@
 #include "record_summary.h"
 #include "settings_file.h"
 #include "shared/config_key_sizes.h"
+#include "shared/integrity_check.h"
 #include "talvo.h"
 
 namespace {
@@ -58,6 +59,9 @@ const char kHelp[] =
     "  --data-type REV       deliver records in revision 1981, 2002, 2006 or 2009 for this\n"
     "                        run ([Env] DataType is set and restored afterwards)\n"
     "  --set SEC,KEY,VALUE   store a key in talvodll.ini before searching (TL_SetEnv)\n"
+    "  --verify [PATH]       check the database at PATH (a folder: every database in it; or a\n"
+    "                        data path), else every configured data path, against its\n"
+    "                        integrity file <base>.sum and print each damaged block; no search\n"
     "  --utf8                print UTF-8 and read the arguments as UTF-8 (the library\n"
     "                        itself always works in code page 932; on Windows the\n"
     "                        arguments always come in the system's ANSI code page)\n"
@@ -84,13 +88,13 @@ const char kHelp[] =
     "page 932 unless --utf8; line ends as [Env] CRLF says, also on Windows).\n"
     "\n"
     "Exit status:\n"
-    "  0  the search found records (or --databases, --help)\n"
+    "  0  the search found records (or --databases, --help; --verify: every database intact)\n"
     "  1  the search ran and found no record\n"
     "  2  usage or configuration error: bad arguments, a setting that cannot be stored, no\n"
     "     database found, a database number out of range, an output file that cannot be\n"
-    "     written, a record the download format cannot hold\n"
+    "     written, a record the download format cannot hold, nothing to --verify against\n"
     "  3  damaged database: its files cannot be opened, the search or a record cannot be\n"
-    "     read\n";
+    "     read; with --verify, a block or file does not match its integrity file\n";
 
 // Exit statuses.
 constexpr int kFound = 0;
@@ -136,6 +140,8 @@ struct Options {
   std::string dataType;
   std::vector<std::string> settings;
   bool utf8 = false;
+  bool verify = false;
+  std::string verifyPath;  // "" = the configured data paths
 };
 
 bool g_utf8 = false;
@@ -213,6 +219,9 @@ int parseOptions(int argc, char** argv, Options& options) {
         std::fprintf(stderr, "tlsearch: --data-type must be 1981, 2002, 2006 or 2009, not %s\n", argv[i]);
         return kUsageError;
       }
+    } else if (name == "--verify") {
+      options.verify = true;
+      if (hasValue && std::strncmp(argv[i + 1], "--", 2) != 0) options.verifyPath = argv[++i];
     } else if (name == "--set" && hasValue) {
       options.settings.push_back(argument(i));
     } else {
@@ -391,6 +400,24 @@ int run(const Options& options) {
   return showHits(options, hits);
 }
 
+// --verify: 0 when every database checked is intact, kDamaged when one is not, kUsageError
+// when there is nothing to check against.
+int verify(const std::string& path) {
+  const std::vector<std::string> paths = path.empty() ? tlsearch::configuredDataPaths() : std::vector<std::string>{path};
+  if (paths.empty()) {
+    std::fprintf(stderr, "tlsearch: --verify: no data path is configured in %s; name a folder or data path\n",
+                 tlsearch::settingsFilePath().c_str());
+    return kUsageError;
+  }
+  int status = kFound;
+  for (const std::string& each : paths) {
+    const int checked = talvo::integrity::verifyAndReport(each, "tlsearch", stdout, stderr);
+    if (checked == 1) status = kDamaged;
+    if (checked == 2 && status == kFound) status = kUsageError;
+  }
+  return status;
+}
+
 // Stores one --set key; false (after a message) when it cannot be stored whole.
 bool storeSetting(const std::string& setting) {
   std::string section = field(setting.c_str(), 0);
@@ -445,6 +472,7 @@ int main(int argc, char** argv) {
   if (parsed != 0) return parsed < 0 ? kFound : parsed;
   g_utf8 = options.utf8;
   tlsearch::useBinaryOutput();
+  if (options.verify) return verify(options.verifyPath);
 
   for (const std::string& setting : options.settings) {
     if (!storeSetting(setting)) {

@@ -102,6 +102,16 @@ bool SettingsSnapshot::restore() const {
   return true;
 }
 
+std::vector<std::string> configuredDataPaths() {
+  std::vector<std::string> paths;
+  for (const char* key : {"TLDVDPath", "TLCDPath", "PKCDPath"}) {
+    const std::string path = settingValue("CD-ROM", key);
+    if (path.empty() || (path.size() == 2 && (path[0] | 0x20) == 'n' && (path[1] | 0x20) == 'o')) continue;
+    paths.push_back(path[0] == '*' ? path.substr(1) : path);
+  }
+  return paths;
+}
+
 std::string noDatabaseReason(bool& damaged) {
   damaged = false;
   // [iNet] Mode 1 or 2 (or Max alone, Mode then counting as 1) asks the web search service

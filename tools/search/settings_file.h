@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tlsearch {
 
@@ -27,5 +28,9 @@ class SettingsSnapshot {
 // "" when no reason can be told. damaged is set when a configured database is there but its
 // files cannot be used.
 std::string noDatabaseReason(bool& damaged);
+
+// The data paths of [CD-ROM] TLDVDPath, TLCDPath and PKCDPath that name a database (a leading
+// '*' dropped), in that order.
+std::vector<std::string> configuredDataPaths();
 
 }  // namespace tlsearch
