@@ -53,7 +53,7 @@ bool sameName(std::string_view a, std::string_view b) {
 bool decodeFile(Cursor& in, FileSums& file, std::string& error) {
   std::uint64_t nameLength = 0;
   std::uint64_t crc = 0;
-  if (!in.number(1, nameLength) || nameLength == 0 || !in.text(nameLength, file.name) || !in.number(8, file.size) ||
+  if (!in.number(1, nameLength) || nameLength == 0 || !in.text(static_cast<std::size_t>(nameLength), file.name) || !in.number(8, file.size) ||
       !in.number(4, crc)) {
     error = "an entry is cut short";
     return false;
