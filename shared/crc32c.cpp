@@ -1,5 +1,8 @@
-// CRC-32C by slicing eight bytes at a time through tables computed at compile time.
+// CRC-32C with the processor's instruction when it has one, else by slicing eight bytes at a time
+// through tables computed at compile time.
 #include "shared/crc32c.h"
+
+#include "platform/crc32c_instruction.h"
 
 namespace talvo {
 
@@ -33,7 +36,7 @@ std::uint32_t load32(const unsigned char* p) {
 
 }  // namespace
 
-std::uint32_t crc32c(const void* data, std::size_t length, std::uint32_t crc) {
+std::uint32_t crc32cTable(const void* data, std::size_t length, std::uint32_t crc) {
   const auto* p = static_cast<const unsigned char*>(data);
   const auto& t = kTables.t;
   crc = ~crc;
@@ -47,6 +50,12 @@ std::uint32_t crc32c(const void* data, std::size_t length, std::uint32_t crc) {
   }
   while (length-- > 0) crc = t[0][(crc ^ *p++) & 0xFFu] ^ (crc >> 8);
   return ~crc;
+}
+
+std::uint32_t crc32c(const void* data, std::size_t length, std::uint32_t crc) {
+  if (platform::hasCrc32cInstruction())
+    return ~platform::crc32cInstruction(~crc, static_cast<const unsigned char*>(data), length);
+  return crc32cTable(data, length, crc);
 }
 
 }  // namespace talvo

@@ -10,4 +10,7 @@ namespace talvo {
 // previous part to checksum data read in parts). "123456789" gives 0xE3069283.
 std::uint32_t crc32c(const void* data, std::size_t length, std::uint32_t crc = 0);
 
+// The same without the processor's instruction (for comparing the two).
+std::uint32_t crc32cTable(const void* data, std::size_t length, std::uint32_t crc = 0);
+
 }  // namespace talvo

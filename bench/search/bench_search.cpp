@@ -1,7 +1,11 @@
 // Search benchmark: builds (once) a synthetic database and times typical searches on it, warm,
 // with the number of file reads and bytes read per search.
 //
-//   bench_search [records=1000000] [directory=/tmp/bench-search] [runs=40]
+//   bench_search [records=1000000] [directory=/tmp/bench-search] [runs=40] [checksums]
+//
+// With "checksums" every search runs on a freshly opened database (so every block it reads is
+// read for the first time), once with the integrity file hidden and once with it present, and
+// the medians of both are printed with the cost of the block checksums.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -65,6 +69,59 @@ struct Query {
   std::string text;
 };
 
+// Opens the database as database 1 of a fresh instance; null when it cannot be opened.
+std::unique_ptr<talvo::Context> openDatabase(const std::string& path, const talvo::FileReadLayer* layer) {
+  auto ctx = std::make_unique<talvo::Context>();
+  ctx->databases.table.resize(1);
+  ctx->databases.table[0].location = path;
+  if (talvo::openDisc(*ctx, path, true) != 0) return nullptr;
+  ctx->databases.current = 1;
+  talvo::setFileReadLayer(*ctx, layer);
+  return ctx;
+}
+
+double medianOf(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Median time of the query on a database opened afresh before each run (first reads only).
+double firstReadMedian(const std::string& path, const Query& query, int runs, int& hits) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    auto ctx = openDatabase(path, nullptr);
+    if (ctx == nullptr) return -1;
+    const auto start = std::chrono::steady_clock::now();
+    hits = talvo::searchCommand(*ctx, query.text.c_str());
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  return medianOf(times);
+}
+
+// Runs with the integrity file hidden (renamed) and present, alternating so that both meet the
+// same machine load.
+void compareChecksums(const std::string& path, const std::vector<Query>& queries, int runs) {
+  const std::string sums = path + ".sum";
+  const std::string hidden = sums + ".hidden";
+  std::printf("\nfirst reads (database opened before each search), median of %d:\n", runs);
+  std::printf("%-16s %10s %14s %14s %8s\n", "search", "hits", "no .sum ms", "with .sum ms", "cost");
+  for (const Query& query : queries) {
+    std::vector<double> without, with;
+    int hits = 0;
+    for (int round = 0; round < 5; ++round) {
+      if (std::rename(sums.c_str(), hidden.c_str()) != 0) {
+        std::fprintf(stderr, "bench_search: %s cannot be hidden (built without it?)\n", sums.c_str());
+        return;
+      }
+      without.push_back(firstReadMedian(path, query, runs, hits));
+      std::rename(hidden.c_str(), sums.c_str());
+      with.push_back(firstReadMedian(path, query, runs, hits));
+    }
+    const double a = medianOf(without), b = medianOf(with);
+    std::printf("%-16s %10d %14.3f %14.3f %7.1f%%\n", query.name, hits, a, b, a > 0 ? 100.0 * (b - a) / a : 0.0);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,17 +163,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  auto ctx = std::make_unique<talvo::Context>();
-  ctx->databases.table.resize(1);
-  ctx->databases.table[0].location = path;
-  if (talvo::openDisc(*ctx, path, true) != 0) {
+  Counters counters;
+  const talvo::FileReadLayer layer{countingRead, &counters};
+  auto ctx = openDatabase(path, &layer);
+  if (ctx == nullptr) {
     std::fprintf(stderr, "bench_search: cannot open %s\n", path.c_str());
     return 1;
   }
-  ctx->databases.current = 1;
-  Counters counters;
-  const talvo::FileReadLayer layer{countingRead, &counters};
-  talvo::setFileReadLayer(*ctx, &layer);
 
   // Queries from generated records, so that each finds something.
   const mkdisc::SourceRecord sample = generator.make(count / 3);
@@ -129,7 +182,8 @@ int main(int argc, char** argv) {
     if (const mkdisc::Field* f = r.find(10)) isbn = subfield(f->content, 'A');
   }
   const std::string ndc = subfield(sample.find(677)->content, 'A');
-  const Query queries[] = {
+  const bool checksums = argc > 4 && std::string(argv[4]) == "checksums";
+  const std::vector<Query> queries = {
       {"title word", request({{1, wordAt(title, 0)}})},
       {"two-word AND", request({{1, wordAt(title, 0) + "*" + second}})},
       {"author heading", request({{2, subfield(sample.find(751)->content, 'B')}})},
@@ -153,6 +207,10 @@ int main(int argc, char** argv) {
     const double p95 = times[std::min(times.size() - 1, static_cast<std::size_t>(times.size() * 0.95))];
     std::printf("%-16s %10d %10.3f %10.3f %10lld %12lld\n", query.name, hits, median, p95, counters.reads / runs,
                 counters.bytes / runs);
+  }
+  if (checksums) {
+    ctx.reset();
+    compareChecksums(path, queries, runs);
   }
   return 0;
 }

@@ -230,8 +230,17 @@ def web_reply(folder, root):
             write(folder, '%s-%d-%d' % (name, chunk, capacity), bytes([chunk, capacity]) + reply)
 
 
+def disc_integrity(folder, root):
+    # Damage groups | file | position (4) | value |: a flipped header byte, a flipped record
+    # byte, a record file cut short.
+    write(folder, 'header-bit', bytes([0]) + (0x203).to_bytes(4, 'big') + bytes([0x01]))
+    write(folder, 'record-byte', bytes([1]) + (5000).to_bytes(4, 'big') + bytes([0x80]))
+    write(folder, 'cut-records', bytes([1]) + (3000).to_bytes(4, 'big') + bytes([0]))
+
+
 SEEDS = {
     'disc_image': disc_image,
+    'disc_integrity': disc_integrity,
     'csv_codec': csv_codec,
     'record_build': record_build,
     'convert_record': convert_record,

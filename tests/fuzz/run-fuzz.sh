@@ -14,6 +14,7 @@ jobs="${TALVO_FUZZ_JOBS:-4}"
 # Target name, longest input.
 targets=(
   "disc_image 65536"
+  "disc_integrity 96"
   "csv_codec 4096"
   "record_build 8192"
   "convert_record 8192"

@@ -32,6 +32,16 @@ TEST(Crc32c, KnownValuesAndContinuation) {
     EXPECT_EQ(talvo::crc32c(text.data() + cut, text.size() - cut, talvo::crc32c(text.data(), cut)), whole) << cut;
 }
 
+TEST(Crc32c, TheProcessorsInstructionAgreesWithTheTables) {
+  // Lengths around the three-stream groups of 2040 bytes and whole blocks, at odd offsets.
+  std::string text;
+  for (int i = 0; i < 9000; ++i) text.push_back(static_cast<char>((i * 131 + i / 7) & 0xFF));
+  for (const std::size_t length : {0u, 1u, 7u, 8u, 9u, 2039u, 2040u, 2041u, 2048u, 4080u, 6127u, 8192u})
+    for (const std::size_t offset : {0u, 1u, 5u})
+      EXPECT_EQ(talvo::crc32c(text.data() + offset, length, 0x1234u), talvo::crc32cTable(text.data() + offset, length, 0x1234u))
+          << length << " at " << offset;
+}
+
 SumTable sampleTable() {
   SumTable table;
   table.files.push_back(FileSums{"TALVODV", 4097, 0x01020304u, {1u, 2u, 3u}});
