@@ -1,6 +1,8 @@
 // Checking each block of a watched database file against its integrity file the first time it is read.
 #include "engine/disc_integrity.h"
 
+#include <algorithm>
+
 #include "engine/database_state.h"
 #include "engine/disc_damage.h"
 #include "engine/disc_header.h"
@@ -71,6 +73,9 @@ void watchDiscFile(EngineContext& ctx, std::FILE* file, const std::string& path,
 }
 
 void forgetDiscFile(DatabaseState& db, std::FILE* file) {
+  std::vector<FileSize>& sizes = db.reader.sizes;
+  sizes.erase(std::remove_if(sizes.begin(), sizes.end(), [file](const FileSize& known) { return known.file == file; }),
+              sizes.end());
   std::vector<WatchedFile>& files = db.reader.integrity.files;
   for (std::size_t i = 0; i < files.size(); ++i)
     if (files[i].file == file) {

@@ -54,7 +54,8 @@ std::FILE* openDiscFile(EngineContext& ctx, const std::string& path, const std::
 // Watches file, already opened from path, as openDiscFile does.
 void watchDiscFile(EngineContext& ctx, std::FILE* file, const std::string& path, const std::string& dataPath);
 
-// Stops watching file (before it is closed: a later open may get the same handle).
+// Stops watching file and forgets its size (before it is closed: a later open may get the same
+// handle).
 void forgetDiscFile(DatabaseState& db, std::FILE* file);
 
 // Checks the blocks that a read of file at position brought into data: got bytes of the

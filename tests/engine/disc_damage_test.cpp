@@ -250,12 +250,11 @@ class ListFileDamage : public ::testing::Test {
   int openAndSearch(talvo::Context& ctx) {
     closeList();
     ctx_ = &ctx;
-    ctx.databases.selectedListFile = std::fopen(listPath_.c_str(), "rb");
+    ctx.databases.selectedListFile = talvo::openDiscFile(ctx, listPath_, disc_.path);
     return searchtest::search(ctx, kRequests[0]);
   }
   void closeList() {
-    if (ctx_ != nullptr && ctx_->databases.selectedListFile != nullptr) std::fclose(ctx_->databases.selectedListFile);
-    if (ctx_ != nullptr) ctx_->databases.selectedListFile = nullptr;
+    if (ctx_ != nullptr) talvo::closeFile(ctx_->databases, ctx_->databases.selectedListFile);
   }
 
   searchtest::SearchDisc disc_;

@@ -124,7 +124,7 @@ bool installImage(talvo::Context& ctx, const std::string& name, const ByteImage&
   const std::string path = folder + "/IMAGE";
   if (!writeBytes(path, image.bytes)) return false;
   talvo::OpenDisc& disc = ctx.databases.disc;
-  disc.mainFile = std::fopen(path.c_str(), "rb");
+  disc.mainFile = talvo::openDiscFile(ctx, path, path);
   if (!disc.mainFile) return false;
   disc.open = true;
   disc.dataPath = path;

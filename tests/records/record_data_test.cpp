@@ -11,6 +11,7 @@
 
 #include "frame/context.h"
 #include "record_fixture.h"
+#include "engine/disc_integrity.h"
 #include "records/list_request.h"
 #include "records/record_read.h"
 #include "talvo.h"
@@ -176,7 +177,7 @@ TEST_F(RecordDataTest, ListFileBranchCutsLinesAndNamesTheRecord) {
   line += "\r\n";
   const std::string path = directory + "/disc.hdl";
   std::ofstream(path, std::ios::binary) << std::string(2048, ' ') << line;
-  ctx.databases.selectedListFile = std::fopen(path.c_str(), "rb");
+  ctx.databases.selectedListFile = talvo::openDiscFile(ctx, path, directory + "/disc");
   ctx.search.hits.entries = {2048};
   ctx.search.hits.count = 1;
 
