@@ -9,7 +9,6 @@
 // file-read layer, the integrity file stays as built; a fresh engine opens the database and runs
 // the searches again.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -24,6 +23,7 @@
 #include "engine/disc_read.h"
 #include "engine/search_command.h"
 #include "engine/standalone_host.h"
+#include "fuzz_support.h"
 #include "talvo.h"
 
 namespace {
@@ -31,13 +31,7 @@ namespace {
 using namespace talvo;
 using Bytes = std::vector<unsigned char>;
 
-#define require(condition)                                                              \
-  do {                                                                                  \
-    if (!(condition)) {                                                                 \
-      std::fprintf(stderr, "property failed: %s (line %d)\n", #condition, __LINE__);    \
-      std::abort();                                                                     \
-    }                                                                                   \
-  } while (0)
+using fuzzsupport::require;
 
 // ASCII records and requests: the same bytes in every character set.
 const char* const kRequests[] = {
@@ -74,14 +68,9 @@ Bytes readAll(const std::string& path) {
   return bytes;
 }
 
-std::string scratchFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  return std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/disc-integrity-fuzz-" + std::to_string(getpid());
-}
-
 // Builds the database with the native builder; exits when it cannot (build the native preset first).
 std::string buildDatabase() {
-  const std::string folder = scratchFolder();
+  const std::string folder = fuzzsupport::scratchFileName("disc-integrity-fuzz");
   const std::string builder = std::string(TALVO_SOURCE_DIR) + "/build/native/bin/tlmkdisc";
   std::string records;
   const char* const authors[] = {"Smith, John", "Brown, Anne", "Clark, Paul", "Young, Mary", "Adams, Ruth"};
