@@ -4,7 +4,8 @@
 windows=$1 native=$2
 if [ ! -f "$native/dvd/TALVODV" ]; then echo "no native sample in $native"; exit 77; fi
 differing=0
-for file in dvd/TALVODV dvd/TALVODV.hdd dvd/TALVODV.hdl current/TALVOCR current/TALVOCR.hdd older/TALVO older/CATALOG TLNDC; do
+for file in dvd/TALVODV dvd/TALVODV.hdd dvd/TALVODV.hdl dvd/TALVODV.sum current/TALVOCR current/TALVOCR.hdd \
+    current/TALVOCR.sum older/TALVO older/CATALOG older/TALVO.sum TLNDC; do
   if cmp -s "$windows/$file" "$native/$file"; then
     echo "same     $file ($(wc -c < "$native/$file") bytes)"
   else

@@ -97,9 +97,9 @@ bool checkReadBlocks(EngineContext& ctx, std::FILE* file, DiscPosition position,
   const DiscPosition end = position + static_cast<DiscPosition>(got);
   if (got < asked && end < recorded)
     return damaged(ctx, *watched, "the file ends before its recorded " + std::to_string(sums.size) + " bytes", end);
+  if (got == 0) return true;  // at or past the recorded end: nothing read, the caller sees a short read
   if (end > recorded)
     return damaged(ctx, *watched, "the file is longer than its recorded " + std::to_string(sums.size) + " bytes", recorded);
-  if (got == 0) return true;
   const auto first = static_cast<std::size_t>(position / kBlockSize);
   const auto last = static_cast<std::size_t>((end - 1) / kBlockSize);
   for (std::size_t block = first; block <= last; ++block) {

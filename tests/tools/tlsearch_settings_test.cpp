@@ -35,11 +35,13 @@ class TlsearchSettings : public ::testing::Test {
            "/current/TALVOCR\r\n";
   }
   // A copy of the sample DVD database in the tool's folder; returns its data path.
-  std::string copyOfDvd() const {
-    const std::string folder = tool_.folder() + "/dvd";
+  // The DVD sample in a folder of the tool's, with its integrity file when withSums.
+  std::string copyOfDvd(const std::string& name = "dvd", bool withSums = false) const {
+    const std::string folder = tool_.folder() + "/" + name;
     fs::create_directories(folder);
-    for (const char* name : {"TALVODV", "TALVODV.hdd", "TALVODV.hdl"})
-      fs::copy_file(sampleDirectory() + "/dvd/" + name, folder + "/" + name, fs::copy_options::overwrite_existing);
+    for (const char* file : {"TALVODV", "TALVODV.hdd", "TALVODV.hdl", "TALVODV.sum"})
+      if (withSums || std::string(file) != "TALVODV.sum")
+        fs::copy_file(sampleDirectory() + "/dvd/" + file, folder + "/" + file, fs::copy_options::overwrite_existing);
     return folder + "/TALVODV";
   }
   // Sets the extension flag of the first index pointer of the header (at 0x203 in the sample's
@@ -114,6 +116,16 @@ TEST_F(TlsearchSettings, NoDatabaseFoundSaysWhy) {
   std::ofstream(folder + "/short/TALVO", std::ios::binary) << std::string(4096, 'x');  // no CATALOG beside it
   const std::string damaged = copyOfDvd();
   damageHeader(damaged);
+  const std::string checked = copyOfDvd("checked", true);  // the header block fails its checksum
+  damageHeader(checked);
+  const std::string badSums = copyOfDvd("bad-sums", true);  // the integrity file is damaged
+  {
+    std::fstream sums(badSums + ".sum", std::ios::binary | std::ios::in | std::ios::out);
+    sums.seekg(40);
+    const char byte = static_cast<char>(sums.get() ^ 0x10);
+    sums.seekp(40);
+    sums.put(byte);
+  }
   const struct {
     std::string paths;
     int status;
@@ -125,6 +137,8 @@ TEST_F(TlsearchSettings, NoDatabaseFoundSaysWhy) {
       {"TLDVDPath=" + folder + "/short\r\n", 2, folder + "/short: not a regular file"},
       {"TLDVDPath=" + folder + "/short/TALVO\r\n", 2, folder + "/short/CATALOG: not found"},
       {"TLCDPath=" + damaged + "\r\n", 3, damaged + ": the database's files are damaged"},
+      {"TLCDPath=" + checked + "\r\n", 3, "(tlsearch --verify " + checked + " names the damaged blocks)"},
+      {"TLCDPath=" + badSums + "\r\n", 3, "its integrity file " + badSums + ".sum is damaged (its own checksum"},
   };
   for (const auto& c : cases) {
     writeIni("[CD-ROM]\r\n" + c.paths);
@@ -136,15 +150,18 @@ TEST_F(TlsearchSettings, NoDatabaseFoundSaysWhy) {
 }
 
 TEST_F(TlsearchSettings, DamagedDvdLeavesTheCurrentEditionUsable) {
-  const std::string damaged = copyOfDvd();
-  damageHeader(damaged);
-  writeIni("[CD-ROM]\r\nTLDVDPath=" + damaged + "\r\nTLCDPath=" + sampleDirectory() + "/current/TALVOCR\r\n");
-  const ToolRun listed = tool_.run({"--databases"});
-  EXPECT_EQ(listed.status, 0) << listed.errors;
-  EXPECT_EQ(listed.output, "1: TALVO 最新版サンプル\n");
-  const ToolRun found = tool_.run({"--title", "他人の夏"});
-  EXPECT_EQ(found.status, 0) << found.errors;
-  EXPECT_EQ(found.output.substr(0, 8), "hits: 1\n");
+  // Found by the header checks, and with the integrity file by the header block's checksum.
+  for (const bool withSums : {false, true}) {
+    const std::string damaged = copyOfDvd(withSums ? "dvd-sums" : "dvd", withSums);
+    damageHeader(damaged);
+    writeIni("[CD-ROM]\r\nTLDVDPath=" + damaged + "\r\nTLCDPath=" + sampleDirectory() + "/current/TALVOCR\r\n");
+    const ToolRun listed = tool_.run({"--databases"});
+    EXPECT_EQ(listed.status, 0) << listed.errors;
+    EXPECT_EQ(listed.output, "1: TALVO 最新版サンプル\n") << withSums;
+    const ToolRun found = tool_.run({"--title", "他人の夏"});
+    EXPECT_EQ(found.status, 0) << found.errors;
+    EXPECT_EQ(found.output.substr(0, 8), "hits: 1\n") << withSums;
+  }
 }
 
 TEST_F(TlsearchSettings, ProtectPasswordPrintsTheStoredFormTheLibraryOpens) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "shared/integrity_file.h"
 #include "talvo.h"
 
 namespace tlsearch {
@@ -62,6 +63,18 @@ std::string pathProblem(const std::string& dataPath, bool& damaged) {
   if (fs::file_size(identificationFile(dataPath), error) < kIdentificationHeaderSize)
     return identificationFile(dataPath) + ": header not recognised (shorter than 2,048 bytes)";
   damaged = true;
+  talvo::integrity::SumTable sums;
+  std::string why;
+  const std::string sumFile = talvo::integrity::sumFilePathFor(dataPath);
+  switch (talvo::integrity::readSumFile(sumFile, sums, why)) {
+    case talvo::integrity::SumFileState::Damaged:
+      return dataPath + ": its integrity file " + sumFile + " is damaged (" + why + ")";
+    case talvo::integrity::SumFileState::Read:
+      return dataPath + ": the database's files are damaged or cannot be opened (tlsearch --verify " + dataPath +
+             " names the damaged blocks)";
+    case talvo::integrity::SumFileState::Absent:
+      break;
+  }
   return dataPath + ": the database's files are damaged or cannot be opened";
 }
 
