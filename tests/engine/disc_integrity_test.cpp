@@ -12,6 +12,7 @@
 
 #include "engine/disc_damage.h"
 #include "engine/disc_integrity.h"
+#include "engine/index_lookup.h"
 #include "records/record_format.h"
 #include "records/record_read.h"
 #include "search_fixture.h"
@@ -129,6 +130,14 @@ class DiscIntegrity : public ::testing::Test {
     read_[kFiles[2]] = log.blocks[ctx.databases.selectedListFile];
     talvo::setFileReadLayer(ctx, nullptr);
     for (const char* name : kFiles) original_[name] = readAll(folder() + name);
+    // Without a read layer the files are read from their maps, exactly the bytes wanted: the
+    // blocks checked then are the ones the integrity bitmaps hold.
+    talvo::Context mapped;
+    if (!openDatabase(mapped, disc_->path)) return;
+    for (const char* request : kRequests) mappedBaseline_.push_back(ask(mapped, request));
+    for (const talvo::WatchedFile& watched : mapped.databases.reader.integrity.files)
+      for (std::size_t block = 0; block < watched.verified.size() * 64; ++block)
+        if ((watched.verified[block / 64] >> (block % 64) & 1u) != 0) mappedRead_[watched.name].insert(static_cast<long long>(block));
   }
   static void TearDownTestSuite() {
     delete disc_;
@@ -143,6 +152,8 @@ class DiscIntegrity : public ::testing::Test {
       for (long number : a.records) ASSERT_GT(number, 0);
     }
     for (const char* name : kFiles) ASSERT_FALSE(read_[name].empty()) << name;
+    for (const char* name : kFiles) ASSERT_FALSE(mappedRead_[name].empty()) << name;
+    for (std::size_t r = 0; r < mappedBaseline_.size(); ++r) ASSERT_TRUE(mappedBaseline_[r] == baseline_[r]) << r;
   }
   void TearDown() override {
     for (const auto& [name, bytes] : original_) ASSERT_TRUE(searchtest::writeBytes(folder() + name, bytes));
@@ -150,10 +161,12 @@ class DiscIntegrity : public ::testing::Test {
 
   static std::string folder() { return disc_->path.substr(0, disc_->path.rfind('/') + 1); }
 
-  // Every request on a fresh instance: each gives the intact answer or reports damage.
-  // Returns whether any reported damage.
-  static bool askAll(const std::string& what) {
+  // Every request on a fresh instance (reading through a read layer, or from the files' maps):
+  // each gives the intact answer or reports damage. Returns whether any reported damage.
+  static bool askAll(const std::string& what, bool layered) {
     talvo::Context ctx;
+    const talvo::FileReadLayer& system = talvo::systemFileReadLayer();
+    if (layered) talvo::setFileReadLayer(ctx, &system);
     if (!openDatabase(ctx, disc_->path)) {
       // Refused when opened (its header block is damaged): reported there.
       EXPECT_TRUE(talvo::damageFound(ctx)) << what << ": the database does not open";
@@ -179,12 +192,16 @@ class DiscIntegrity : public ::testing::Test {
 
   static searchtest::SearchDisc* disc_;
   static std::vector<Answer> baseline_;
-  static std::map<std::string, std::set<long long>> read_;
+  static std::map<std::string, std::set<long long>> read_;        // through a read layer
+  static std::map<std::string, std::set<long long>> mappedRead_;  // from the maps
+  static std::vector<Answer> mappedBaseline_;
   static std::map<std::string, Bytes> original_;
 };
 searchtest::SearchDisc* DiscIntegrity::disc_ = nullptr;
 std::vector<Answer> DiscIntegrity::baseline_;
 std::map<std::string, std::set<long long>> DiscIntegrity::read_;
+std::map<std::string, std::set<long long>> DiscIntegrity::mappedRead_;
+std::vector<Answer> DiscIntegrity::mappedBaseline_;
 std::map<std::string, Bytes> DiscIntegrity::original_;
 
 TEST_F(DiscIntegrity, AFlippedByteInAnyBlockIsReportedWhenReadAndNamedByVerify) {
@@ -203,8 +220,8 @@ TEST_F(DiscIntegrity, AFlippedByteInAnyBlockIsReportedWhenReadAndNamedByVerify) 
         damaged[block * 2048 + offset] ^= static_cast<unsigned char>(1u << (offset % 8));
         ASSERT_TRUE(searchtest::writeBytes(folder() + name, damaged));
         const std::string what = std::string(name) + " byte " + std::to_string(block * 2048 + offset);
-        const bool reported = askAll(what);
-        EXPECT_EQ(reported, read_[name].count(static_cast<long long>(block)) == 1) << what;
+        EXPECT_EQ(askAll(what, true), read_[name].count(static_cast<long long>(block)) == 1) << what;
+        EXPECT_EQ(askAll(what, false), mappedRead_[name].count(static_cast<long long>(block)) == 1) << what << " (maps)";
         if (offset != offsets.front()) continue;
         const talvo::integrity::DatabaseCheck check = talvo::integrity::verifyDatabase(sumFile);
         ASSERT_EQ(check.damage.size(), 1u) << what;
@@ -217,18 +234,45 @@ TEST_F(DiscIntegrity, AFlippedByteInAnyBlockIsReportedWhenReadAndNamedByVerify) 
   EXPECT_TRUE(talvo::integrity::verifyDatabase(sumFile).intact());
 }
 
+TEST_F(DiscIntegrity, PostingsReadStraightFromTheMapAreChecked) {
+  // The postings of the most frequent author, which the posting scan reads in place.
+  talvo::Context ctx;
+  ASSERT_TRUE(openDatabase(ctx, disc_->path));
+  talvo::OpenDisc& disc = ctx.databases.disc;
+  const int slot = talvo::itemSlot(disc, 1);
+  const talvo::IndexTree tree = talvo::slotTree(disc, slot);
+  const unsigned char none = 0;
+  talvo::LeafScanner scanner(ctx, tree.file, disc.descriptors[slot].leafKind, talvo::descendIndex(ctx, tree, &none, 0));
+  talvo::LeafEntry entry;
+  talvo::LeafEntry most;
+  while (scanner.next(entry))
+    if (entry.postingCount > most.postingCount) most = entry;
+  ASSERT_EQ(most.postingCount, 6);
+  const auto postings = static_cast<std::size_t>(talvo::disc::entryPosition(most.pointer));
+  talvo::Context fresh;
+  ASSERT_TRUE(openDatabase(fresh, disc_->path));
+  ASSERT_EQ(ask(fresh, kRequests[0]), baseline_[0]);
+  for (const talvo::WatchedFile& watched : fresh.databases.reader.integrity.files) {
+    if (watched.name != kFiles[0]) continue;
+    const std::size_t block = postings / 2048;
+    EXPECT_NE(watched.verified[block / 64] >> (block % 64) & 1u, 0u) << "posting block " << block;
+  }
+}
+
 TEST_F(DiscIntegrity, FilesCutShortOrLengthenedAreReported) {
   for (const char* name : kFiles) {
     const Bytes& intact = original_[name];
     // Cut inside the last block read, and one byte more than recorded.
-    const auto lastRead = static_cast<std::size_t>(*read_[name].rbegin());
-    for (const std::size_t size : {lastRead * 2048 + 100, intact.size() + 1}) {
-      Bytes changed = intact;
-      changed.resize(size, 0);
-      ASSERT_TRUE(searchtest::writeBytes(folder() + name, changed));
-      const std::string what = std::string(name) + " of " + std::to_string(size) + " bytes";
-      EXPECT_TRUE(askAll(what) || size > intact.size()) << what;
-      EXPECT_FALSE(talvo::integrity::verifyDatabase(disc_->path + ".sum").intact()) << what;
+    for (const bool layered : {true, false}) {
+      const auto lastRead = static_cast<std::size_t>(*(layered ? read_ : mappedRead_)[name].rbegin());
+      for (const std::size_t size : {lastRead * 2048 + 100, intact.size() + 1}) {
+        Bytes changed = intact;
+        changed.resize(size, 0);
+        ASSERT_TRUE(searchtest::writeBytes(folder() + name, changed));
+        const std::string what = std::string(name) + " of " + std::to_string(size) + " bytes" + (layered ? "" : " (maps)");
+        EXPECT_TRUE(askAll(what, layered) || size > intact.size()) << what;
+        EXPECT_FALSE(talvo::integrity::verifyDatabase(disc_->path + ".sum").intact()) << what;
+      }
     }
     ASSERT_TRUE(searchtest::writeBytes(folder() + name, intact));
   }
@@ -272,7 +316,8 @@ TEST_F(DiscIntegrity, AFileTheIntegrityFileDoesNotNameIsDamage) {
   table.files.resize(1);
   const std::string shorter = talvo::integrity::encodeSumTable(table);
   ASSERT_TRUE(searchtest::writeBytes(disc_->path + ".sum", Bytes(shorter.begin(), shorter.end())));
-  EXPECT_TRUE(askAll("record and list files not named"));
+  EXPECT_TRUE(askAll("record and list files not named", true));
+  EXPECT_TRUE(askAll("record and list files not named", false));
   ASSERT_TRUE(searchtest::writeBytes(disc_->path + ".sum", sums));
 }
 

@@ -37,7 +37,11 @@ struct CountingLayer {
 class SearchFailures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    disc_ = new searchtest::SearchDisc(searchtest::buildSearchDisc(kCatalogue, searchtest::testOptions("failures")));
+    // Without the integrity file: its checks read a block again the first time only, so the
+    // number of reads of a search would change from one run to the next.
+    mkdisc::BuildOptions options = searchtest::testOptions("failures");
+    options.integrityFile = false;
+    disc_ = new searchtest::SearchDisc(searchtest::buildSearchDisc(kCatalogue, options));
   }
   static void TearDownTestSuite() {
     delete disc_;
