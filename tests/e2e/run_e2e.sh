@@ -54,7 +54,20 @@ if [ "$scenario" = print ]; then
     exit 77
   fi
 fi
-trap 'wine_session_stop; [ "$scenario" = print ] && stop_pdf_printer' EXIT
+trap 'wine_session_stop; [ "$scenario" = print ] && stop_pdf_printer; [ "$scenario" = web ] && stop_web_services' EXIT
+# The web search: tlwebd serving the samples, and a slow relay in front of it as the named
+# proxy, so that the library's progress texts stay long enough to be seen; both are stopped by
+# their pids.
+if [ "$scenario" = web ]; then
+  source "$source/tests/support/web_services.sh"
+  prepare_tlwebd "${TALVO_WEBD_BIN:-$source/build/native/bin}" "${TALVO_SAMPLE_DIR:-$build/sample}" || exit 1
+  start_tlwebd plain 0 || exit 1
+  webd_port="$port"
+  start_test_server relay --relay || exit 1
+  printf '[iNet]\r\nMode=1\r\nMax=100\r\nMsg=1\r\nASYNC=1\r\nproxy=127.0.0.1:%s\r\nhost=127.0.0.1\r\nport=%s\r\n' \
+    "$port" "$webd_port" >> "$work/talvodll.ini"
+  printf 'search=talvo2\r\n[uInfo]\r\nuser=1\r\npass=%s\r\n' "$webd_password" >> "$work/talvodll.ini"
+fi
 wine_session_start "$build/e2e/wine-template" "$work/prefix" || exit 1
 # The application's own settings (empty in a fresh prefix): the session starts from a saved
 # screen position of 10,20; the overflow test keeps at most 1000 hits.

@@ -74,12 +74,20 @@ struct WindowSearch {
   const char* windowClass;
   const char* caption;
   HWND found;
+  bool busy = false;  // read the caption without a message to the window's thread
 };
+
+// The caption of another process's window as the system keeps it (no message is sent).
+std::string keptCaption(HWND window) {
+  char text[256] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
 
 BOOL CALLBACK matchAppWindow(HWND window, LPARAM parameter) {
   WindowSearch* s = reinterpret_cast<WindowSearch*>(parameter);
   if (!IsWindowVisible(window) || !ownedByApp(window) || className(window) != s->windowClass) return TRUE;
-  if (s->caption && windowText(window) != s->caption) return TRUE;
+  if (s->caption && (s->busy ? keptCaption(window) : windowText(window)) != s->caption) return TRUE;
   s->found = window;
   return FALSE;
 }
@@ -251,16 +259,8 @@ RECT rowRect(HWND list, int row) {
   return rect;
 }
 
-// A fingerprint of the pixels of one row from the end of column 0 to the end of the view.
-std::string rowPixels(HWND list, int row) {
-  RECT rect = rowRect(list, row);
-  RECT client;
-  GetClientRect(list, &client);
-  rect.left += static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0));
-  rect.right = client.right;
-  POINT origin = {rect.left, rect.top};
-  ClientToScreen(list, &origin);
-  int width = rect.right - rect.left, height = rect.bottom - rect.top;
+// The pixels of a screen rectangle, read from the screen (no message to the window's thread).
+std::string screenPixels(POINT origin, int width, int height) {
   if (width <= 0 || height <= 0) return std::string();
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
@@ -281,6 +281,18 @@ std::string rowPixels(HWND list, int row) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return pixels;
+}
+
+// A fingerprint of the pixels of one row from the end of column 0 to the end of the view.
+std::string rowPixels(HWND list, int row) {
+  RECT rect = rowRect(list, row);
+  RECT client;
+  GetClientRect(list, &client);
+  rect.left += static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0));
+  rect.right = client.right;
+  POINT origin = {rect.left, rect.top};
+  ClientToScreen(list, &origin);
+  return screenPixels(origin, rect.right - rect.left, rect.bottom - rect.top);
 }
 
 bool rowHasInk(const std::string& pixels) {
@@ -1515,20 +1527,26 @@ int scenarioHelp() {
   return failures;
 }
 
+// Starts the application and waits for its search screen; a message box shown instead is logged.
+HWND startToSearchScreen(DWORD milliseconds, const char* what) {
+  if (!startApplication()) return nullptr;
+  HWND search = waitForSearchScreen(milliseconds);
+  check(search != nullptr, what);
+  if (!search) {
+    MessageBoxSeen box = findMessageBox();
+    if (box.window) log("  message box instead: [%s] [%s]", box.caption.c_str(), box.text.c_str());
+  }
+  return search;
+}
+
 // tlwin32.exe of an installed copy, started in the installed folder: ヘルプ on the search screen
 // opens the help viewer, and a search of the arguments lists the expected number of hits.
 // Arguments: the search items and the number of hits.
 int scenarioInstalled(int argc, char** argv) {
   std::vector<std::pair<int, std::string>> items = parseItems(argc > 0 ? argv[0] : "");
   int expectedHits = argc > 1 ? std::atoi(argv[1]) : 0;
-  if (!startApplication()) return 1;
-  HWND search = waitForSearchScreen(40000);
-  check(search != nullptr, "the installed program reaches the search screen");
-  if (!search) {
-    MessageBoxSeen box = findMessageBox();
-    if (box.window) log("  message box instead: [%s] [%s]", box.caption.c_str(), box.text.c_str());
-    return failures;
-  }
+  HWND search = startToSearchScreen(40000, "the installed program reaches the search screen");
+  if (!search) return failures;
   press(search, 33);
   HWND viewer = nullptr;
   bool opened = waitFor([&viewer] { return (viewer = findAppWindow("HH Parent", nullptr)) != nullptr; }, 20000);
@@ -2122,6 +2140,106 @@ int scenarioLookups(int argc, char** argv) {
 
 }  // namespace lookup_scenarios
 
+// As findAppWindow, for an application whose thread is busy: the caption is read without a
+// message to that thread.
+HWND findBusyAppWindow(const char* windowClass, const char* caption) {
+  WindowSearch search = {windowClass, caption, nullptr, true};
+  EnumWindows(matchAppWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A web search from the search screen: the information window shows the transport's progress
+// texts while the exchange runs (the test's relay holds the search and hands the answer back
+// in pieces), then the result list, the detail screen and a download work on the web hits.
+int scenarioWeb(int argc, char** argv) {
+  std::vector<std::pair<int, std::string>> items = parseItems(argc > 0 ? argv[0] : "");
+  int hits = argc > 1 ? std::atoi(argv[1]) : 0;
+  HWND search = startToSearchScreen(60000, "search screen reached");
+  if (!search) return failures;
+  std::vector<std::string> databases = comboEntries(GetDlgItem(search, 42));
+  for (const std::string& entry : databases) log("  database entry [%s]", entry.c_str());
+  check(!databases.empty() && databases[0] == "DVD sample(Web)", "the web databases come first and are selected");
+  screenshot("web-search");
+
+  for (const auto& item : items) setText(search, item.first, item.second.c_str());
+  press(search, 39);
+  // The application's thread is inside the library while the exchange runs, so the text is
+  // read from the screen: every different picture of the information text is one text shown.
+  std::vector<std::string> pictures;
+  HWND listScreen = nullptr;
+  DWORD start = GetTickCount();
+  while (!(listScreen = findBusyAppWindow("TLWIN32", kListCaption)) && GetTickCount() - start < 60000) {
+    HWND information = findBusyAppWindow("#32770", "《INFORMATION》");
+    RECT rect = {};
+    if (information && GetWindowRect(GetDlgItem(information, 370), &rect)) {
+      std::string picture = screenPixels({rect.left, rect.top}, rect.right - rect.left, rect.bottom - rect.top);
+      if (rowHasInk(picture) && (pictures.empty() || pictures.back() != picture)) {
+        pictures.push_back(picture);
+        log("  information text picture %zu after %lu ms", pictures.size(), GetTickCount() - start);
+        // The relay holds the search for 2.5 seconds, then hands the answer back in pieces:
+        // the library's texts follow one another (under Wine the screen catches up with the
+        // texts set before the send only once the thread goes on; 受信中:...bytes grows).
+        if (pictures.size() == 1) screenshot("web-searching");
+        if (pictures.size() == 2) screenshot("web-receiving");
+      }
+    }
+    Sleep(20);
+  }
+  log("  %zu pictures of the information text in %lu ms", pictures.size(), GetTickCount() - start);
+  check(pictures.size() >= 3, "the information window shows the transport's progress texts one after another");
+  check(listScreen != nullptr, "result list reached");
+  if (!listScreen) {
+    MessageBoxSeen box = findMessageBox();
+    if (box.window) log("  message box instead: [%s] [%s]", box.caption.c_str(), box.text.c_str());
+    TerminateProcess(app.hProcess, 99);
+    return failures;
+  }
+  HWND list = GetDlgItem(listScreen, 60);
+  waitFor([&] { return lookup_scenarios::listRowCount(list) == hits; }, 20000);
+  log("  %d rows", lookup_scenarios::listRowCount(list));
+  check(lookup_scenarios::listRowCount(list) == hits, "the result list holds every web hit");
+  screenshot("web-list");
+
+  clearSelection(list);
+  setRowState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  press(listScreen, 50);
+  HWND detail = nullptr;
+  check(waitFor([&detail] { return (detail = findAppWindow("TLWIN32", kDetailCaption)) != nullptr; }, 20000),
+        "詳 細 opens the detail screen of a web hit");
+  if (detail) {
+    std::string formatted = windowText(GetDlgItem(detail, 92));
+    log("  formatted view: %s", formatted.substr(0, 200).c_str());
+    check(!formatted.empty(), "the detail screen shows the web record");
+    screenshot("web-detail");
+    press(detail, 81);
+    check(waitFor([listScreen] { return IsWindowVisible(listScreen) != FALSE; }, 10000), "一 覧 returns to the list");
+  }
+
+  clearSelection(list);
+  setRowState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  press(listScreen, 57);
+  HWND dialog = waitForDialog(kDownloadCaption, 20000);
+  check(dialog != nullptr, "ＤＬ opens the download dialog");
+  if (dialog) {
+    std::string file = currentDirectory() + "\\download-web.txt";
+    DeleteFileA(file.c_str());
+    setText(dialog, 315, file.c_str());
+    setText(dialog, 313, "1");
+    setText(dialog, 314, std::to_string(hits).c_str());
+    downloadExpecting(dialog, hits, "the web hits download whole");
+    std::string bytes = fileBytes(file);
+    int records = 0;
+    for (std::size_t at = 0; (at = bytes.find("001", at)) != std::string::npos; ++at)
+      if (at == 0 || bytes[at - 1] == '\n') ++records;
+    log("  %d records in the download", records);
+    check(records == hits, "the download file holds one record per web hit");
+    press(dialog, IDCANCEL);
+    waitFor([dialog] { return !IsWindow(dialog); }, 10000);
+  }
+  leaveProgram(listScreen);
+  return failures;
+}
+
 int main() {
   // The arguments as code page 932, converted from the wide command line.
   int argc = 0;
@@ -2170,6 +2288,8 @@ int main() {
     result = scenarioWorkList(argc - 4, argv + 4);
   } else if (scenario == "overflow") {
     result = scenarioOverflow(argc - 4, argv + 4);
+  } else if (scenario == "web") {
+    result = scenarioWeb(argc - 4, argv + 4);
   } else if (scenario == "lookups") {
     result = lookup_scenarios::scenarioLookups(argc - 4, argv + 4);
   } else {

@@ -2,6 +2,7 @@
 """A small HTTP(S) server for the internet library's tests under Wine.
 
 Usage: web_test_server.py PORT_FILE [FILES_DIR [CERT KEY]]
+       web_test_server.py PORT_FILE --relay
 Listens on a free port of 127.0.0.1, writes the port to PORT_FILE and serves POST requests:
   /cgi-bin/echo.cgi   ":0" and lines name=value: method, target, agent, referrer, accept,
                       type, body (what arrived); a request with an absolute target (as a proxy
@@ -9,8 +10,12 @@ Listens on a free port of 127.0.0.1, writes the port to PORT_FILE and serves POS
   /cgi-bin/big.cgi    ":25" and numbered lines up to 10,000 bytes
   /cgi-bin/hold.cgi   the echo answer after 6 seconds (a server slower than the library waits)
 A GET hands out a file of FILES_DIR by its name (a revocation list). With CERT and KEY (PEM
-files) it speaks TLS. It stops on SIGTERM.
+files) it speaks TLS. With --relay it is a slow proxy instead: a POST to an absolute address is
+passed on to that address, a search (a body holding "&DS=") after 2.5 seconds, and the answer
+comes back in pieces of 512 bytes every 100 ms, so that a client's progress texts can be seen.
+It stops on SIGTERM.
 """
+import http.client
 import http.server
 import os
 import signal
@@ -18,6 +23,7 @@ import ssl
 import sys
 import threading
 import time
+import urllib.parse
 
 
 def big_reply():
@@ -48,9 +54,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    def relay(self, body):
+        target = urllib.parse.urlsplit(self.path)
+        if b"&DS=" in body:
+            time.sleep(2.5)
+        upstream = http.client.HTTPConnection(target.hostname, target.port or 80, timeout=30)
+        headers = {name: self.headers[name] for name in ("User-Agent", "Content-Type", "Referer")
+                   if self.headers.get(name)}
+        upstream.request("POST", target.path or "/", body, headers)
+        answer = upstream.getresponse()
+        reply = answer.read()
+        upstream.close()
+        self.send_response(answer.status)
+        self.send_header("Content-Type", answer.getheader("Content-Type", "application/octet-stream"))
+        self.send_header("Content-Length", str(len(reply)))
+        self.end_headers()
+        for start in range(0, len(reply), 512):
+            self.wfile.write(reply[start:start + 512])
+            self.wfile.flush()
+            time.sleep(0.1)
+
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0") or "0")
         body = self.rfile.read(length) if length > 0 else b""
+        if self.server.relaying and self.path.startswith("http://"):
+            self.relay(body)
+            return
         name = self.path.split("?")[0].rsplit("/", 1)[-1]
         if name == "hold.cgi":
             time.sleep(6)
@@ -76,7 +105,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 def main():
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
-    server.files = sys.argv[2] if len(sys.argv) >= 3 else ""
+    server.relaying = len(sys.argv) >= 3 and sys.argv[2] == "--relay"
+    server.files = sys.argv[2] if len(sys.argv) >= 3 and not server.relaying else ""
     if len(sys.argv) >= 5:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(sys.argv[3], sys.argv[4])
