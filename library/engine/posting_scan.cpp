@@ -54,6 +54,12 @@ int collectPassing(const unsigned char* run, int n, int length, Passes passes, s
   return hits;
 }
 
+// The 4 bytes at p as a big-endian number (compilers make this one load).
+inline std::uint32_t bigEndianWord(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
 // collectPassing with the quick test's usual shapes (a year range alone, a publisher number or
 // two at one offset alone) held in locals, so that the loop keeps them in registers.
 int collectQuick(const FixedPostingTest& quick, const unsigned char* run, int n, std::uint32_t hitLimit,
@@ -76,10 +82,13 @@ int collectQuick(const FixedPostingTest& quick, const unsigned char* run, int n,
     const int at = quick.publisherOffset;
     const std::uint32_t first = static_cast<std::uint32_t>(quick.numbers[0]);
     const std::uint32_t second = static_cast<std::uint32_t>(quick.numbers[quick.numberCount - 1]);
+    // The number and the byte after it (still inside the posting, before its record pointer)
+    // are read as one big-endian word.
+    const std::uint32_t mask = kPublisherNumberMask << 8;
+    const std::uint32_t firstWord = first << 8, secondWord = second << 8;
     return collectPassing(run, n, length, [=](const unsigned char* p) {
-      const std::uint32_t value = (static_cast<std::uint32_t>(p[at]) << 16 | static_cast<std::uint32_t>(p[at + 1]) << 8 |
-                                   p[at + 2]) & kPublisherNumberMask;
-      return (value == first) | (value == second);
+      const std::uint32_t word = bigEndianWord(p + at) & mask;
+      return (word == firstWord) | (word == secondWord);
     }, hitLimit, entries, hits, outside);
   }
   return collectPassing(run, n, length, [&quick](const unsigned char* p) { return quick.passes(p); }, hitLimit,

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 
+#include "engine/disc_damage.h"
 #include "engine/hit_list.h"
 #include "engine/posting_filter.h"
 #include "engine/posting_restriction.h"
@@ -268,6 +269,64 @@ TEST(PostingFilters, ScanGathersEveryHitWhileListsAreHeld) {
                 (100 + last / 200 - 2) * 2048 + 10 * (last % 200) + 2048);
     }
     EXPECT_EQ(talvo::keepHits(ctx.search.hits, hits), mode == Mode::lists ? talvo::kReservedAreaStart : hits);
+  }
+}
+
+// The scan's own loops for a publisher restriction of one or two numbers (and for the years)
+// keep exactly the postings the general filters accept, in order.
+TEST(PostingFilters, ScanKeepsWhatTheGeneralFiltersAcceptForPublisherNumbers) {
+  // Class postings of 9 bytes (slot 4, two-digit years): year, publisher number, pointer.
+  const int postings = 3000;
+  const std::uint32_t numbers[] = {0x000101, 0x000102, 0x000103, 0x800102, 0x010102};
+  searchtest::ByteImage image;
+  Bytes run;
+  for (int i = 0; i < postings; ++i) {
+    const std::uint32_t number = numbers[(i * 7 + i / 5) % 5];
+    run.push_back(static_cast<unsigned char>(0x40 + i % 64));
+    run.push_back(static_cast<unsigned char>(number >> 16));
+    run.push_back(static_cast<unsigned char>(number >> 8));
+    run.push_back(static_cast<unsigned char>(number));
+    const Bytes pointer = searchtest::entryPointer(100 + i / 200, 1 + 10 * (i % 200));
+    run.insert(run.end(), pointer.begin(), pointer.end());
+  }
+  image.put(3, 0, run);
+  image.put(100 + postings / 200 + 2, 0, {0});
+  using Condition = std::function<void(talvo::Context&)>;
+  const Condition conditions[] = {
+      [](talvo::Context& ctx) { ctx.search.filters.publisherNumber = 0x000102; },
+      [](talvo::Context& ctx) {
+        talvo::HitList& list = ctx.search.hits;
+        list.restrictionArea[0] = 0x000101;
+        list.restrictionArea[1] = 0x000103;
+        list.restrictionArea[2] = -1;
+        ctx.search.filters.publisherNumber = -1;
+        ctx.search.filters.publisherLists[0] = 0;
+        ctx.search.filters.publisherListLengths[0] = 2;
+      },
+      [](talvo::Context& ctx) { years(ctx.search.filters, {0x50, 0x60}); },
+  };
+  for (std::size_t k = 0; k < std::size(conditions); ++k) {
+    talvo::Context ctx;
+    ASSERT_TRUE(searchtest::installImage(ctx, "publisher-numbers", image, {}));
+    talvo::ensureHitList(ctx.search.hits);
+    conditions[k](ctx);
+    const talvo::PostingLayout layout = talvo::postingLayout(ctx.databases.disc, 4, 4);
+    ASSERT_EQ(layout.postingLength, 9);
+    ASSERT_TRUE(talvo::fixedPostingTest(ctx.search.filters, ctx.search.hits, layout, false).usable) << k;
+    std::vector<std::int32_t> expected;
+    for (int i = 0; i < postings; ++i) {
+      const talvo::Posting p{run.data() + 9 * i, 9};
+      if (talvo::passesBasicFilters(ctx.search.filters, layout, p, false) &&
+          talvo::passesAttributeFilter(ctx.search.filters, ctx.search.hits, layout, p) &&
+          talvo::passesRestrictionFilter(ctx.search.filters, ctx.search.hits, layout, p))
+        expected.push_back(talvo::postingRecordAddress(p.bytes + 4));
+    }
+    ASSERT_GT(expected.size(), 100u) << k;
+    ASSERT_LT(expected.size(), static_cast<std::size_t>(postings)) << k;
+    const int hits = talvo::scanPostings(ctx, 4, postings, 2048, talvo::Join::orWord, false, 0);
+    EXPECT_FALSE(talvo::damageFound(ctx)) << k;
+    EXPECT_EQ(std::vector<std::int32_t>(ctx.search.hits.entries.begin(), ctx.search.hits.entries.begin() + hits), expected)
+        << k;
   }
 }
 
