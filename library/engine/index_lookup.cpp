@@ -332,8 +332,9 @@ bool SequentialReader::fill(int length) {
   if (file_ == nullptr || position_ < 0 || length <= 0 || length > kBlockBytes) return false;
   const std::size_t wanted = std::max(nextBlock_, static_cast<std::size_t>(length));
   std::size_t mapped = 0;
-  // With an integrity file the map hands out only checked blocks: at least the bytes wanted.
-  if (const unsigned char* bytes = mappedBytes(ctx_, file_, position_, wanted, mapped)) {
+  // With an integrity file the map hands out only checked blocks, from here to the end of the
+  // block that holds the last byte asked for: a run that ends early checks no more.
+  if (const unsigned char* bytes = mappedBytes(ctx_, file_, position_, static_cast<std::size_t>(length), mapped)) {
     // A mapped file is read in place, a block at a time as through the handle.
     if (mapped < static_cast<std::size_t>(length)) return false;
     data_ = bytes;
