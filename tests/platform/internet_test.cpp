@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -225,7 +226,15 @@ class Tls : public ::testing::Test {
                           certificates() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
-  static std::string certificates() { return std::string(TALVO_TEST_TMP) + "/internet-certificates"; }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    std::filesystem::remove_all(certificates(), ignored);
+  }
+  // One folder per test process: ctest runs the cases of this suite side by side, and a
+  // process that regenerates the certificates must not replace another's mid-handshake.
+  static std::string certificates() {
+    return std::string(TALVO_TEST_TMP) + "/internet-certificates-" + std::to_string(getpid());
+  }
   void TearDown() override { unsetenv("TALVO_CA_FILE"); }
   std::unique_ptr<httplib::Server> tlsServer() {
     std::string dir = certificates();
