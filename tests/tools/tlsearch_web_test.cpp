@@ -4,10 +4,8 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "tools/tlsearch_fixture.h"
-#include "web_server.h"
 #include "webd/webd_fixture.h"
 
 namespace talvo::testing {
@@ -17,17 +15,9 @@ class TlsearchWeb : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tool_.ready()) << "missing from the build: " << tool_.missing();
-    sample_ = std::make_unique<webdtest::SampleService>();
-    if (!sample_->ready) GTEST_SKIP() << sample_->reason;
-    server_ = std::make_unique<webd::WebServer>(sample_->config, sample_->service());
+    if (!server_.ready()) GTEST_SKIP() << server_.reason();
     std::string reason;
-    ASSERT_TRUE(server_->bind(reason)) << reason;
-    thread_ = std::thread([this] { server_->run(); });
-  }
-  void TearDown() override {
-    if (!server_) return;
-    server_->stop();
-    thread_.join();
+    ASSERT_TRUE(server_.start(reason)) << reason;
   }
   // The sample's disc paths stay in the file: the web list takes their place.
   void configureWeb(int port) {
@@ -37,9 +27,7 @@ class TlsearchWeb : public ::testing::Test {
 
   // A folder per test: ctest runs the tests side by side.
   SearchTool tool_{std::string("TlsearchWeb.") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
-  std::unique_ptr<webdtest::SampleService> sample_;
-  std::unique_ptr<webd::WebServer> server_;
-  std::thread thread_;
+  webdtest::SampleServer server_;
 };
 
 TEST_F(TlsearchWeb, WebDatabasesAreListedSelectedAndSearchedLikeTheDisc) {
@@ -47,7 +35,7 @@ TEST_F(TlsearchWeb, WebDatabasesAreListedSelectedAndSearchedLikeTheDisc) {
   const ToolRun disc = tool_.run({"--title", "河童", "--records"});
   ASSERT_EQ(disc.status, 0) << disc.errors;
 
-  configureWeb(server_->port());
+  configureWeb(server_.port());
   const ToolRun databases = tool_.run({"--databases"});
   EXPECT_EQ(databases.status, 0) << databases.errors;
   EXPECT_EQ(databases.output, "1: DVD sample(Web)\n2: current, sample(Web)\n");

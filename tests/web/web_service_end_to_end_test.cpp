@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/lookup_command.h"
@@ -15,7 +14,6 @@
 #include "frame/library.h"
 #include "platform/message_box.h"
 #include "talvo.h"
-#include "web_server.h"
 #include "webd/webd_fixture.h"
 
 namespace {
@@ -25,17 +23,14 @@ constexpr const char* kWithheldText = "00100000000\n251$A※詳細表示・印�
 class WebEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    sample_ = std::make_unique<webdtest::SampleService>();
-    if (!sample_->ready) GTEST_SKIP() << sample_->reason;
-    server_ = std::make_unique<webd::WebServer>(sample_->config, sample_->service());
+    if (!server_.ready()) GTEST_SKIP() << server_.reason();
     std::string reason;
-    ASSERT_TRUE(server_->bind(reason)) << reason;
-    thread_ = std::thread([this] { server_->run(); });
+    ASSERT_TRUE(server_.start(reason)) << reason;
 
     const std::string dvd = webdtest::sampleFolder() + "/dvd/TALVODV";
     disc_ = attach(discDirectory_, "[CD-ROM]\nTLDVDPath=" + dvd + "\nTLCDPath=NO\nPKCDPath=NO\n");
     web_ = attach(webDirectory_, "[iNet]\nMode=1\nMax=100\nhost=127.0.0.1\nproxy=NO\nport=" +
-                                     std::to_string(server_->port()) + "\n[uInfo]\nuser=" +
+                                     std::to_string(server_.port()) + "\n[uInfo]\nuser=" +
                                      std::to_string(webdtest::kUser) + "\npass=" + webdtest::kPassword + "\n");
     ASSERT_TRUE(disc_ && web_);
   }
@@ -43,9 +38,6 @@ class WebEndToEnd : public ::testing::Test {
   void TearDown() override {
     disc_.reset();
     web_.reset();
-    if (!server_) return;
-    server_->stop();
-    thread_.join();
   }
 
   std::unique_ptr<talvo::LibraryInstance> attach(const frametest::LibraryDirectory& directory, const std::string& ini) {
@@ -76,9 +68,7 @@ class WebEndToEnd : public ::testing::Test {
     return instance.data(hit, buffer.data()) == 1 ? std::string(buffer.data()) : "<no record>";
   }
 
-  std::unique_ptr<webdtest::SampleService> sample_;
-  std::unique_ptr<webd::WebServer> server_;
-  std::thread thread_;
+  webdtest::SampleServer server_;
   frametest::LibraryDirectory discDirectory_{"end-to-end-disc"};
   frametest::LibraryDirectory webDirectory_{"end-to-end-web"};
   std::unique_ptr<talvo::LibraryInstance> disc_, web_;

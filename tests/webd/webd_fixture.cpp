@@ -69,5 +69,19 @@ std::string SampleService::login(long user, const std::string& password, const s
   return agent;
 }
 
+SampleServer::SampleServer() : sample_(std::make_unique<SampleService>()) {}
+
+bool SampleServer::start(std::string& reason) {
+  server_ = std::make_unique<webd::WebServer>(sample_->config, sample_->service());
+  if (!server_->bind(reason)) return false;
+  thread_ = std::thread([this] { server_->run(); });
+  return true;
+}
+
+SampleServer::~SampleServer() {
+  if (!thread_.joinable()) return;
+  server_->stop();
+  thread_.join();
+}
 
 }  // namespace webdtest

@@ -4,9 +4,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "catalogue.h"
 #include "service.h"
+#include "web_server.h"
 #include "web_request.h"
 #include "webd_config.h"
 
@@ -40,6 +42,25 @@ class SampleService {
  private:
   webd::Catalogue catalogue_;
   std::unique_ptr<webd::Service> service_;
+};
+
+// The sample service answering HTTP on a free port of 127.0.0.1 from a thread of its own,
+// for tests that reach it through a real client; stopped when destroyed.
+class SampleServer {
+ public:
+  SampleServer();
+  ~SampleServer();
+  // False when the sample databases are missing (reason() says why): tests then skip.
+  bool ready() const { return sample_->ready; }
+  const std::string& reason() const { return sample_->reason; }
+  // Binds a free port and serves from a thread; false (with the reason) when it cannot.
+  bool start(std::string& reason);
+  int port() const { return server_->port(); }
+
+ private:
+  std::unique_ptr<SampleService> sample_;
+  std::unique_ptr<webd::WebServer> server_;
+  std::thread thread_;
 };
 
 using webd::formEncode;
