@@ -196,13 +196,21 @@ std::vector<PeerQuery> comparisonQueries(const std::vector<PeerQuery>& timed) {
   return all;
 }
 
-bool matches(const PeerQuery& q, const PeerRecord& r) {
+namespace {
+
+bool matchesWith(const PeerQuery& q, const PeerRecord& r, bool wordStart) {
   const auto hasAuthor = [&] { return std::find(r.authors.begin(), r.authors.end(), q.author) != r.authors.end(); };
-  const auto hasWord = [&] { return contains(r.title, q.word) || contains(r.reading, q.word); };
+  const auto hasWordStart = [&] {
+    return std::any_of(r.titleKeys.begin(), r.titleKeys.end(), [&](const std::string& key) { return startsWith(key, q.word); });
+  };
+  const auto hasWord = [&] {
+    return wordStart ? hasWordStart() : contains(r.title, q.word) || contains(r.reading, q.word);
+  };
   const auto inYears = [&] { return r.year >= q.yearFrom && r.year <= q.yearTo; };
   switch (q.kind) {
     case QueryKind::titleWord: return hasWord();
-    case QueryKind::readingPrefix: return !r.firstReading.empty() && startsWith(r.firstReading, q.word);
+    case QueryKind::readingPrefix:
+      return wordStart ? hasWordStart() : !r.firstReading.empty() && startsWith(r.firstReading, q.word);
     case QueryKind::author: return hasAuthor();
     case QueryKind::authorWord: return hasAuthor() && hasWord();
     case QueryKind::publisherClass: return r.publisher == q.publisher && startsWith(r.ndc, q.ndc);
@@ -211,6 +219,11 @@ bool matches(const PeerQuery& q, const PeerRecord& r) {
   }
   return false;
 }
+
+}  // namespace
+
+bool matchesWordStart(const PeerQuery& q, const PeerRecord& r) { return matchesWith(q, r, true); }
+bool matchesSubstring(const PeerQuery& q, const PeerRecord& r) { return matchesWith(q, r, false); }
 
 std::string ourRequest(const PeerQuery& q) {
   std::string text;
@@ -245,8 +258,8 @@ bool writeQueries(const std::string& path, const std::vector<PeerQuery>& queries
   std::ofstream out(path, std::ios::binary);
   for (const PeerQuery& q : queries) {
     out << q.name << '\t' << kindName(q.kind) << '\t' << q.word << '\t' << q.author << '\t' << q.publisher << '\t'
-        << q.ndc << '\t' << q.yearFrom << '\t' << q.yearTo << '\t' << q.reference << '\t' << (q.timed ? 1 : 0)
-        << '\t' << q.filterField << '\t' << q.filterValue << '\n';
+        << q.ndc << '\t' << q.yearFrom << '\t' << q.yearTo << '\t' << q.reference << '\t' << q.substringReference
+        << '\t' << (q.timed ? 1 : 0) << '\t' << q.filterField << '\t' << q.filterValue << '\n';
   }
   return static_cast<bool>(out);
 }
@@ -258,8 +271,8 @@ bool readQueries(const std::string& path, std::vector<PeerQuery>& queries) {
     std::vector<std::string> f;
     std::stringstream fields(line);
     for (std::string part; std::getline(fields, part, '\t');) f.push_back(part);
-    if (f.size() == 11) f.emplace_back();  // an empty last field
-    if (f.size() != 12) return false;
+    if (f.size() == 12) f.emplace_back();  // an empty last field
+    if (f.size() != 13) return false;
     PeerQuery q;
     q.name = f[0];
     q.kind = kindOf(f[1]);
@@ -270,9 +283,10 @@ bool readQueries(const std::string& path, std::vector<PeerQuery>& queries) {
     q.yearFrom = std::stoi(f[6]);
     q.yearTo = std::stoi(f[7]);
     q.reference = std::stol(f[8]);
-    q.timed = f[9] == "1";
-    q.filterField = std::stoi(f[10]);
-    q.filterValue = f[11];
+    q.substringReference = std::stol(f[9]);
+    q.timed = f[10] == "1";
+    q.filterField = std::stoi(f[11]);
+    q.filterValue = f[12];
     queries.push_back(q);
   }
   return !queries.empty();

@@ -31,8 +31,8 @@ void join(std::string& to, const std::string& value) {
   to += value;
 }
 
-void addKeys(std::vector<std::string>& keys, const std::string& cp932Text) {
-  for (std::size_t start : mkdisc::titleWordStarts(cp932Text)) keys.push_back(toUtf8(cp932Text.substr(start)));
+void addKeys(std::vector<std::string>& keys, const std::string& cp932Text, const std::vector<std::size_t>& starts) {
+  for (std::size_t start : starts) keys.push_back(toUtf8(cp932Text.substr(start)));
 }
 
 int firstYear(const std::string& text) {
@@ -60,8 +60,12 @@ std::size_t utf8Length(const std::string& text) {
   return n;
 }
 
-PeerRecord peerRecord(const mkdisc::SourceRecord& record, bool withKeys) {
+PeerRecord peerRecord(const mkdisc::SourceRecord& record, bool withKeys, mkdisc::WordSegmenter* words) {
   PeerRecord out;
+  const mkdisc::TitleAnalysis analysis = withKeys && words ? mkdisc::analyseTitle(record, *words) : mkdisc::TitleAnalysis{};
+  const auto keysOf = [&](const mkdisc::Field& field, char code, const std::string& value) {
+    if (withKeys) addKeys(out.titleKeys, value, mkdisc::titleKeyStarts(field.tag, code, value, words, analysis));
+  };
   out.id = record.number;
   for (const mkdisc::Field& field : record.fields) {
     const auto subfields = mkdisc::subfieldsOf(field.content);
@@ -69,7 +73,7 @@ PeerRecord peerRecord(const mkdisc::SourceRecord& record, bool withKeys) {
       for (const auto& [code, value] : subfields) {
         if (code != 'A' && code != 'B') continue;
         join(out.title, toUtf8(value));
-        if (withKeys) addKeys(out.titleKeys, value);
+        keysOf(field, code, value);
       }
     } else if (field.tag >= 551 && field.tag <= 559) {
       for (const auto& [code, value] : subfields) {
@@ -77,7 +81,7 @@ PeerRecord peerRecord(const mkdisc::SourceRecord& record, bool withKeys) {
         const std::string text = toUtf8(value);
         if (out.firstReading.empty()) out.firstReading = text;
         join(out.reading, text);
-        if (withKeys) addKeys(out.titleKeys, value);
+        keysOf(field, code, value);
       }
     } else if (field.tag == 751) {
       std::string heading, reading;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/mkdisc/tagged_reader.h"
+#include "tools/mkdisc/word_segmenter.h"
 
 namespace peers {
 
@@ -13,15 +14,16 @@ struct PeerRecord {
   std::string title;                   // 251 $A and $B, joined by a blank
   std::string reading;                 // 551-559 (every subfield but $B), joined by a blank
   std::string firstReading;            // the first of those values
-  std::vector<std::string> titleKeys;  // every suffix of title and readings from a word start
+  std::vector<std::string> titleKeys;  // the title index's keys: suffixes of titles and readings from each word start
   std::vector<std::string> authors;    // 751 $B (or $A alone)
   std::string publisher;               // the first 270 $B without blanks at its ends
   std::string ndc;                     // the first 677 $A without a leading K
   int year = 0;                        // the first four-digit year of 270 $D, 0 when none
 };
 
-// The searched fields of record; withKeys also fills titleKeys (the builder's word starts).
-PeerRecord peerRecord(const mkdisc::SourceRecord& record, bool withKeys);
+// The searched fields of record; withKeys also fills titleKeys from the word starts the builder
+// finds with the analyser words (null: script changes only, as a build without word analysis).
+PeerRecord peerRecord(const mkdisc::SourceRecord& record, bool withKeys, mkdisc::WordSegmenter* words);
 
 // Code page 932 to UTF-8 and back; characters that cannot be converted become "?".
 std::string toUtf8(const std::string& cp932Text);

@@ -80,9 +80,10 @@ std::map<std::string, std::string> readFacts(const std::string& path) {
 }
 
 // What the generated records come from: a changed sample gives other records. The last part
-// counts changes of the fields the peers are given (2: publishers without outer blanks).
+// counts changes of the fields the peers are given (2: publishers without outer blanks; 3: title
+// keys from the analyser's word starts, and the word-start reference).
 std::string poolsFingerprint(const mkdisc::ValuePools& pools) {
-  return "2:" + std::to_string(pools.titles.size()) + "/" + std::to_string(pools.authors.size()) + "/" +
+  return "3:" + std::to_string(pools.titles.size()) + "/" + std::to_string(pools.authors.size()) + "/" +
          std::to_string(pools.publishers.size()) + "/" + std::to_string(pools.classes.size());
 }
 
@@ -115,8 +116,15 @@ int prepare(long count, const std::string& dir, bool oursOnly) {
   const double buildPeak = peakMegabytes();
   std::printf("our database: %ld records in %.1f s, peak %.0f MB\n", count, buildSeconds, buildPeak);
 
+  // The title keys of the reference and of Zebra start where the builder's own words start.
+  std::unique_ptr<mkdisc::WordSegmenter> words;
+  if (!options.wordDictionary.empty() && !(words = mkdisc::openWordSegmenter(options.wordDictionary, error))) {
+    std::fprintf(stderr, "bench_peers: %s\n", error.c_str());
+    return 1;
+  }
   std::vector<peers::PeerRecord> sample;
-  for (long i = 0; i < std::min(count, kChoiceSample); ++i) sample.push_back(peers::peerRecord(generator.make(i), true));
+  for (long i = 0; i < std::min(count, kChoiceSample); ++i)
+    sample.push_back(peers::peerRecord(generator.make(i), true, words.get()));
   std::vector<PeerQuery> queries = peers::comparisonQueries(peers::chooseQueries(sample));
   sample.clear();
 
@@ -132,8 +140,11 @@ int prepare(long count, const std::string& dir, bool oursOnly) {
   }
   const auto loadStart = std::chrono::steady_clock::now();
   for (long i = 0; i < count; ++i) {
-    const peers::PeerRecord record = peers::peerRecord(generator.make(i), !oursOnly);
-    for (PeerQuery& q : queries) q.reference += peers::matches(q, record) ? 1 : 0;
+    const peers::PeerRecord record = peers::peerRecord(generator.make(i), true, words.get());
+    for (PeerQuery& q : queries) {
+      q.reference += peers::matchesWordStart(q, record) ? 1 : 0;
+      q.substringReference += peers::matchesSubstring(q, record) ? 1 : 0;
+    }
     if (!oursOnly && !(sqlite.add(record) && zebra->add(record))) {
       std::fprintf(stderr, "bench_peers: cannot write record %ld for the peers\n", i + 1);
       return 1;
@@ -222,9 +233,12 @@ int measure(const std::string& dir, int runs, const std::string& outPath, const 
   const auto facts = readFacts(dir + "/build.txt");
   std::ostringstream md;
   md << "Records: " << facts.at("records") << "; " << runs << " timed runs per query after one warm-up; times in ms "
-     << "as median / p95; ratio = the faster peer's median / ours.\n\n"
-     << "| query | text | reference | ours | SQLite | Zebra | ours ms | SQLite ms | Zebra ms | ratio |\n"
-     << "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+     << "as median / p95; ratio = the faster peer's median / ours. Hits: word-start reference (a title or "
+     << "reading word begins with the text), substring reference (the text anywhere; reading prefix: the "
+     << "first reading begins with it), then each engine's count.\n\n"
+     << "| query | text | word-start ref | substring ref | ours | SQLite | Zebra | ours ms | SQLite ms | Zebra ms "
+        "| ratio |\n"
+     << "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
   for (const PeerQuery& q : queries) {
     if (!q.timed || q.name.find(only) == std::string::npos) continue;
     const std::string request = peers::ourRequest(q);
@@ -238,7 +252,7 @@ int measure(const std::string& dir, int runs, const std::string& outPath, const 
     }
     char ratio[32] = "-";
     if (faster > 0 && ours.median > 0) std::snprintf(ratio, sizeof ratio, "%.1f", faster / ours.median);
-    md << "| " << q.name << " | " << peers::describe(q) << " | " << q.reference << " | " << hitsCell(ours) << " | "
+    md << "| " << q.name << " | " << peers::describe(q) << " | " << q.reference << " | " << q.substringReference << " | " << hitsCell(ours) << " | "
        << hitsCell(lite) << " | " << hitsCell(zeb) << " | " << cell(ours) << " | " << cell(lite) << " | "
        << cell(zeb) << " | " << ratio << " |\n";
   }

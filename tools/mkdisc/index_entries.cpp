@@ -371,9 +371,7 @@ struct RecordIndexer::Collected {
   std::string pointer;
   std::vector<IndexEntry>* out = nullptr;
   std::map<std::string, bool> titleKeys, keywordKeys;
-  // The analyser's words of the first 251 $A and $B, which their readings (551 $A, $D) follow.
-  std::string title, subtitle;
-  std::vector<Word> titleWords, subtitleWords;
+  TitleAnalysis title;  // with an analyser only
   struct Heading {
     std::string text;
     std::vector<std::string> keys;
@@ -456,6 +454,31 @@ void RecordIndexer::emitStandard(Collected& c, const std::string& prefix, const 
   emit(c, kStandardNumberIndex, key, {}, 0, c.pointer);
 }
 
+TitleAnalysis analyseTitle(const SourceRecord& record, WordSegmenter& words) {
+  TitleAnalysis a;
+  for (const Field& field : record.fields) {
+    if (field.tag != 251) continue;
+    for (const auto& [code, value] : subfieldsOf(field.content)) {
+      if (code == 'A' && a.title.empty()) a.title = value;
+      if (code == 'B' && a.subtitle.empty()) a.subtitle = value;
+    }
+    break;
+  }
+  a.titleWords = words.words(a.title);
+  a.subtitleWords = words.words(a.subtitle);
+  return a;
+}
+
+std::vector<std::size_t> titleKeyStarts(int tag, char code, const std::string& value, WordSegmenter* words,
+                                        const TitleAnalysis& analysis) {
+  if (!words) return titleWordStarts(value);
+  if (tag == 251) return analysedWordStarts(value, words->words(value));
+  // The title reading and the subtitle reading follow the words of the title they read.
+  if (tag == 551 && code == 'A') return readingWordStarts(value, analysis.title, analysis.titleWords);
+  if (tag == 551 && code == 'D') return readingWordStarts(value, analysis.subtitle, analysis.subtitleWords);
+  return titleWordStarts(value);
+}
+
 std::vector<std::size_t> RecordIndexer::wordStarts(const std::string& text) const {
   return words_ ? analysedWordStarts(text, words_->words(text)) : titleWordStarts(text);
 }
@@ -464,18 +487,12 @@ void RecordIndexer::titleField(Collected& c, const Field& field) const {
   for (const auto& [code, value] : subfieldsOf(field.content)) {
     if (field.tag == 251) {
       if (code != 'A' && code != 'B') continue;
-      const std::vector<std::size_t> starts = wordStarts(value);
+      const std::vector<std::size_t> starts = titleKeyStarts(field.tag, code, value, words_, c.title);
       addTitle(c.titleKeys, value, starts, code == 'A');
       addTitle(c.keywordKeys, value, starts, false);
     } else if (field.tag >= 551 && field.tag <= 559) {
       if (code == 'B') continue;
-      // The title reading and the subtitle reading follow the words of the title they read.
-      const bool ofTitle = field.tag == 551 && code == 'A', ofSubtitle = field.tag == 551 && code == 'D';
-      const std::vector<std::size_t> starts =
-          words_ && ofTitle      ? readingWordStarts(value, c.title, c.titleWords)
-          : words_ && ofSubtitle ? readingWordStarts(value, c.subtitle, c.subtitleWords)
-                                 : titleWordStarts(value);
-      addTitle(c.titleKeys, value, starts, code == 'A');
+      addTitle(c.titleKeys, value, titleKeyStarts(field.tag, code, value, words_, c.title), code == 'A');
     } else if (code == 'A') {  // 299 series, 354 original title
       const std::size_t colon = value.find(": ");
       const std::string text = field.tag == 354 && colon != std::string::npos ? value.substr(colon + 2) : value;
@@ -611,26 +628,13 @@ void RecordIndexer::emitCollected(Collected& c) const {
   }
 }
 
-void RecordIndexer::titleWordsOf(Collected& c, const SourceRecord& record) const {
-  for (const Field& field : record.fields) {
-    if (field.tag != 251) continue;
-    for (const auto& [code, value] : subfieldsOf(field.content)) {
-      if (code == 'A' && c.title.empty()) c.title = value;
-      if (code == 'B' && c.subtitle.empty()) c.subtitle = value;
-    }
-    break;
-  }
-  c.titleWords = words_->words(c.title);
-  c.subtitleWords = words_->words(c.subtitle);
-}
-
 void RecordIndexer::entriesOf(const SourceRecord& record, std::int64_t hitAddress, std::vector<IndexEntry>& out) {
   Collected c;
   c.facts = factsOf(record);
   disc::encodeEntryPointer(c.facts.pointer, hitAddress - disc::kRecordAddressBias);
   c.pointer = pointerBytes(c.facts);
   c.out = &out;
-  if (words_) titleWordsOf(c, record);
+  if (words_) c.title = analyseTitle(record, *words_);
   for (const Field& field : record.fields) {
     const int tag = field.tag;
     if (tag == 251 || isTag(tag, 551, 559) || tag == 299 || tag == 354) titleField(c, field);

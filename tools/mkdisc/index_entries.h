@@ -76,6 +76,21 @@ struct RecordFacts {
   unsigned char pointer[5] = {};        // entry pointer of the record's hit address
 };
 
+// The first title and subtitle of a record (251 $A, $B) and their analysed words, which the
+// title reading and the subtitle reading (551 $A, $D) follow.
+struct TitleAnalysis {
+  std::string title, subtitle;
+  std::vector<Word> titleWords, subtitleWords;
+};
+TitleAnalysis analyseTitle(const SourceRecord& record, WordSegmenter& words);
+
+// Byte offsets where the title index keys of one value of a title field (251 $A or $B, a
+// 551-559 value but $B) start: with an analyser, a title at its analysed word starts and the
+// title and subtitle readings aligned with the words of analysis; everything else, and every
+// value when words is null, at script changes only.
+std::vector<std::size_t> titleKeyStarts(int tag, char code, const std::string& value, WordSegmenter* words,
+                                        const TitleAnalysis& analysis);
+
 class RecordIndexer {
  public:
   // words: the analyser that finds word starts inside runs of kanji and kana (not owned;
@@ -101,7 +116,6 @@ class RecordIndexer {
             const std::string& payload) const;
   void emitStandard(Collected& c, const std::string& prefix, const std::string& value, std::size_t padTo = 0) const;
   std::vector<std::size_t> wordStarts(const std::string& text) const;
-  void titleWordsOf(Collected& c, const SourceRecord& record) const;
   void titleField(Collected& c, const Field& field) const;
   void headingField(Collected& c, const Field& field) const;
   void classField(Collected& c, const Field& field) const;
