@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
     const double p95 = times[std::min(times.size() - 1, static_cast<std::size_t>(times.size() * 0.95))];
-    std::printf("%-16s %10d %10.3f %10.3f %10lld %12lld\n", query.name, hits, median, p95, counters.reads / runs,
+    std::printf("%-16s %10d %10.4f %10.4f %10lld %12lld\n", query.name, hits, median, p95, counters.reads / runs,
                 counters.bytes / runs);
   }
   if (checksums) {

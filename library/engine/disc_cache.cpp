@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/disc_read.h"
+#include "engine/disc_damage.h"
 #include "engine/disc_integrity.h"
 #include "engine/engine_context.h"
 #include "platform/shared_file.h"
@@ -295,6 +296,7 @@ void resetCaches(EngineContext& ctx) {
   DiscReadState& reader = ctx.databases.reader;
   emptyWindows(reader);
   reader.sizes.clear();
+  reader.ordered.clear();
   reader.maps.clear();
 }
 
@@ -310,9 +312,7 @@ void emptyCachesForSearch(EngineContext& ctx) {
     std::FILE* file = files[i].file;
     platform::unmapFile(files[i].map);
     files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
-    reader.sizes.erase(std::remove_if(reader.sizes.begin(), reader.sizes.end(),
-                                      [file](const FileSize& known) { return known.file == file; }),
-                       reader.sizes.end());
+    forgetFileChecks(reader, file);
   }
 }
 

@@ -12,6 +12,7 @@
 namespace talvo {
 
 struct EngineContext;
+struct DiscReadState;
 
 constexpr const char* kDamagedDatabaseMessage = "CD-ROM のデータベースが壊れています";
 
@@ -30,5 +31,14 @@ disc::DiscPosition discFileSize(EngineContext& ctx, std::FILE* file);
 
 // True when [position, position + length) lies inside file (or its size is unknown).
 bool insideFile(EngineContext& ctx, std::FILE* file, disc::DiscPosition position, disc::DiscPosition length);
+
+// Forgets what the checks know of file (its size, its blocks found in order): its handle is
+// about to change or its contents may have.
+void forgetFileChecks(DiscReadState& reader, std::FILE* file);
+
+// True when the block at position of file, read as entries of entrySize bytes, was found in key
+// order before (rememberBlockOrder); a block is remembered only at a block boundary.
+bool blockOrderKnown(const EngineContext& ctx, std::FILE* file, int entrySize, disc::DiscPosition position);
+void rememberBlockOrder(EngineContext& ctx, std::FILE* file, int entrySize, disc::DiscPosition position);
 
 }  // namespace talvo

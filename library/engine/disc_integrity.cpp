@@ -73,9 +73,7 @@ void watchDiscFile(EngineContext& ctx, std::FILE* file, const std::string& path,
 }
 
 void forgetDiscFile(DatabaseState& db, std::FILE* file) {
-  std::vector<FileSize>& sizes = db.reader.sizes;
-  sizes.erase(std::remove_if(sizes.begin(), sizes.end(), [file](const FileSize& known) { return known.file == file; }),
-              sizes.end());
+  forgetFileChecks(db.reader, file);
   std::vector<WatchedFile>& files = db.reader.integrity.files;
   for (std::size_t i = 0; i < files.size(); ++i)
     if (files[i].file == file) {

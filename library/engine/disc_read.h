@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -50,6 +51,14 @@ struct FileSize {
   disc::DiscPosition bytes;
 };
 
+// The blocks of one file whose entries of entrySize bytes were found in key order, one bit
+// per block, so that a block is checked once while its handle stays open.
+struct OrderedBlocks {
+  std::FILE* file;
+  int entrySize;
+  std::vector<std::uint64_t> checked;
+};
+
 // Memory maps of the files read through the system layer, made on a file's first read and
 // kept while its handle stays open (resetCaches forgets them). A file that cannot be mapped
 // keeps an empty map and is read through its handle.
@@ -83,6 +92,7 @@ struct DiscReadState {
   bool damaged = false;
   std::string damage;
   std::vector<FileSize> sizes;  // of the files read since the handles last changed
+  std::vector<OrderedBlocks> ordered;  // fixed-width index blocks found in order, as long as sizes
   FileMaps maps;
   DiscIntegrity integrity;       // block checksums of the open files, when present
 };
@@ -126,7 +136,7 @@ int leafReader(EngineContext& ctx, std::FILE* handle, void* destination, disc::D
 int browseReader(EngineContext& ctx, std::FILE* handle, void* destination, disc::DiscPosition position,
                  std::size_t length);
 
-// Empties both caches and forgets the file sizes and maps; called whenever a handle may change
+// Empties both caches and forgets the file sizes, the blocks found in order and the maps; called whenever a handle may change
 // (before a file is closed, when another is chosen).
 void resetCaches(EngineContext& ctx);
 

@@ -30,12 +30,13 @@ bool readBlock(EngineContext& ctx, std::FILE* file, DiscPosition position, unsig
   return got > 0;
 }
 
-// Position of a block pointer found inside an index, or -1 when it cannot be a block of file.
-DiscPosition childPosition(EngineContext& ctx, std::FILE* file, const unsigned char* pointer) {
+// Position of a block pointer found inside an index, or -1 when it cannot be a block of a file
+// of fileSize bytes (-1: unknown, any block is taken).
+DiscPosition childPosition(DiscPosition fileSize, const unsigned char* pointer) {
   const std::uint32_t block = blockNumber(pointer);
   if (block < 2) return -1;
   const DiscPosition position = blockNumberPosition(block);
-  return insideFile(ctx, file, position, 1) ? position : -1;
+  return fileSize < 0 || position < fileSize ? position : -1;
 }
 
 // One upper level: the child of the last entry below key (or of the first entry). Entries
@@ -46,6 +47,7 @@ DiscPosition descendLevel(EngineContext& ctx, std::FILE* file, DiscPosition leve
   unsigned char block[kBlockSize];
   DiscPosition chosen = -1;
   const unsigned char* previous = nullptr;
+  const DiscPosition fileSize = discFileSize(ctx, file);  // every pointer of the level is checked against it
   for (DiscPosition position = levelPosition;; position += kBlockSize) {
     if (!readBlock(ctx, file, position, block)) {
       reportDamage(ctx, "index level without its end", position);
@@ -65,7 +67,7 @@ DiscPosition descendLevel(EngineContext& ctx, std::FILE* file, DiscPosition leve
       previous = entry;
       const bool below = std::memcmp(entry, paddedKey, static_cast<std::size_t>(keyWidth)) < 0;
       if (below || chosen < 0) {
-        chosen = childPosition(ctx, file, entry + keyWidth);
+        chosen = childPosition(fileSize, entry + keyWidth);
         std::memcpy(chosenKey, entry, static_cast<std::size_t>(keyWidth));
       }
       if (chosen < 0) {
@@ -297,6 +299,7 @@ bool FixedScanner::next(const unsigned char*& entry) {
       }
       loaded_ = true;
       offset_ = 0;
+      if (!blockInOrder()) break;
     }
     if (offset_ + entrySize_ > kBlockSize) {
       loaded_ = false;
@@ -305,18 +308,29 @@ bool FixedScanner::next(const unsigned char*& entry) {
     }
     const unsigned char* at = block_ + offset_;
     if (at[0] == kLevelEndByte && at[1] == kLevelEndByte) break;
-    // Keys ascend. An entry holds at most 7 bytes besides its key, so its first
-    // min(2, size - 7) bytes (at least one) are key bytes: compare those.
-    if (offset_ > 0 && std::memcmp(at - entrySize_, at, orderBytes_) > 0) {
-      reportDamage(ctx_, "fixed-width index keys out of order", blockPosition_ + offset_);
-      break;
-    }
     offset_ += entrySize_;
     entry = at;
     return true;
   }
   ended_ = true;
   return false;
+}
+
+bool FixedScanner::blockInOrder() {
+  if (blockOrderKnown(ctx_, file_, entrySize_, blockPosition_)) return true;
+  // Keys ascend up to the end of the block or of the index. An entry holds at most 7 bytes
+  // besides its key, so its first min(2, size - 7) bytes (at least one) are key bytes: compare
+  // those.
+  for (int offset = 0; offset + entrySize_ <= kBlockSize; offset += entrySize_) {
+    const unsigned char* at = block_ + offset;
+    if (at[0] == kLevelEndByte && at[1] == kLevelEndByte) break;
+    if (offset > 0 && std::memcmp(at - entrySize_, at, orderBytes_) > 0) {
+      reportDamage(ctx_, "fixed-width index keys out of order", blockPosition_ + offset);
+      return false;
+    }
+  }
+  rememberBlockOrder(ctx_, file_, entrySize_, blockPosition_);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

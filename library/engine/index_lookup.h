@@ -101,7 +101,8 @@ bool readLookupEntry(EngineContext& ctx, std::FILE* file, int leafKind, disc::Di
                      int& postings);
 
 // Reads fixed-width entries of entrySize bytes block by block through leafReader; entries do
-// not straddle blocks, FF FF ends the index.
+// not straddle blocks, FF FF ends the index. The key order of a block is checked whole when it
+// is first read, and an intact block is remembered (per open file), so later scans skip it.
 class FixedScanner {
  public:
   FixedScanner(EngineContext& ctx, std::FILE* file, int entrySize, disc::DiscPosition blockPosition);
@@ -109,6 +110,8 @@ class FixedScanner {
   bool next(const unsigned char*& entry);
 
  private:
+  // False after reporting damage when the keys of the loaded block do not ascend.
+  bool blockInOrder();
   EngineContext& ctx_;
   std::FILE* file_;
   int entrySize_;
