@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/disc_damage.h"
+#include "engine/disc_engine.h"
 #include "engine/index_item.h"
 #include "engine/index_lookup.h"
 #include "records/record_read.h"
@@ -86,6 +87,7 @@ struct Landmarks {
   DiscPosition postings = 0;        // its first posting
   DiscPosition record = 0;          // the first record it finds
   DiscPosition titleLeaf = 0;       // the first leaf of the title index
+  DiscPosition lastNumber = 0;      // the last entry of the JP number index's first block
 };
 
 class DiscDamage : public ::testing::Test {
@@ -125,6 +127,13 @@ class DiscDamage : public ::testing::Test {
     marks_.record = baseline_[0].hits.empty() ? 0 : baseline_[0].hits[0];
     const talvo::IndexTree titles = talvo::slotTree(disc, talvo::itemSlot(disc, 0));
     marks_.titleLeaf = talvo::descendIndex(ctx, titles, &none, 0);
+    // The fixed-width JP number entries (number, record pointer) of the first block.
+    const talvo::IndexTree numbers = talvo::slotTree(disc, talvo::itemSlot(disc, 7));
+    const DiscPosition numberLeaf = talvo::descendIndex(ctx, numbers, &none, 0);
+    const int entrySize = numbers.keyWidth + talvo::disc::kRecordEntryTail;
+    for (DiscPosition at = numberLeaf; at + entrySize <= numberLeaf + 2048 && bytes[static_cast<std::size_t>(at)] != 0xFF;
+         at += entrySize)
+      marks_.lastNumber = at;
   }
 
   void SetUp() override {
@@ -132,6 +141,7 @@ class DiscDamage : public ::testing::Test {
     ASSERT_EQ(baseline_[0].result, 40);
     for (const Answer& a : baseline_) ASSERT_GT(a.result, 0);
     ASSERT_GT(marks_.titleLeaf, 0);
+    ASSERT_GT(marks_.lastNumber % 2048, 0);
   }
 
   static searchtest::SearchDisc* disc_;
@@ -148,6 +158,8 @@ void flip(Bytes& b, DiscPosition at, unsigned char mask) { b[static_cast<std::si
 void zeroBlock(Bytes& b, DiscPosition block) {
   std::fill_n(b.begin() + block, std::min<DiscPosition>(2048, static_cast<DiscPosition>(b.size()) - block), 0);
 }
+// Zero key bytes sort below those of the entry before.
+void lowerKey(Bytes& b, DiscPosition entry) { std::fill_n(b.begin() + entry, 2, 0); }
 void swapBlocks(Bytes& b, DiscPosition one, DiscPosition other) {
   std::swap_ranges(b.begin() + one, b.begin() + one + 2048, b.begin() + other);
 }
@@ -180,6 +192,8 @@ TEST_F(DiscDamage, EverySearchReportsTheDamageOrGivesTheIntactAnswer) {
       {"zeroed-leaf", [&](Bytes& b) { zeroBlock(b, m.authorLeaf); }, 0},
       {"zeroed-postings", [&](Bytes& b) { zeroBlock(b, m.postings - m.postings % 2048); }, 0},
       {"swapped-leaves", [&](Bytes& b) { swapBlocks(b, m.authorLeaf, m.titleLeaf); }, 0},
+      // Far behind the number searched: its block is checked whole when read.
+      {"fixed-width-key-order", [&](Bytes& b) { lowerKey(b, m.lastNumber); }, 5},
       {"swapped-leaf-and-postings", [&](Bytes& b) { swapBlocks(b, m.authorLeaf, m.postings - m.postings % 2048); }, 0},
   };
   const std::string folder = disc_->path.substr(0, disc_->path.rfind('/') + 1);
@@ -200,6 +214,25 @@ TEST_F(DiscDamage, EverySearchReportsTheDamageOrGivesTheIntactAnswer) {
       EXPECT_EQ(answer.result, baseline_[r].result) << c.name << ": " << kRequests[r];
       EXPECT_EQ(answer.hits, baseline_[r].hits) << c.name << ": " << kRequests[r];
     }
+  }
+  ASSERT_TRUE(searchtest::writeBytes(disc_->path, original_));
+}
+
+// The blocks found in order are remembered per open file: a damaged copy opened in their place
+// is checked again, and a damaged block is reported on every search, not once.
+TEST_F(DiscDamage, BlocksFoundInOrderAreForgottenWhenTheDiscIsOpenedAgain) {
+  talvo::Context ctx;
+  ASSERT_TRUE(searchtest::openAsDatabase(ctx, disc_->path));
+  EXPECT_EQ(ask(ctx, kRequests[5]).hits, baseline_[5].hits);
+  talvo::closeDisc(ctx);
+  Bytes damaged = original_;
+  lowerKey(damaged, marks_.lastNumber);
+  ASSERT_TRUE(searchtest::writeBytes(disc_->path, damaged));
+  ASSERT_TRUE(searchtest::openAsDatabase(ctx, disc_->path));
+  for (int run = 0; run < 2; ++run) {
+    const Answer answer = ask(ctx, kRequests[5]);
+    EXPECT_EQ(answer.result, TALVO_SEARCH_FAILED) << run;
+    EXPECT_EQ(answer.message, talvo::kDamagedDatabaseMessage) << run;
   }
   ASSERT_TRUE(searchtest::writeBytes(disc_->path, original_));
 }
