@@ -1,6 +1,8 @@
 // A library for the application's unit tests: the real CSV codec and scripted TL_List/TL_Data.
 #include "library_fake_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -58,7 +60,11 @@ app::LibraryApi fakeLibraryApi() {
 }
 
 std::string scratchFolder(const std::string& name) {
-  std::filesystem::path path = std::filesystem::path(TALVO_TEST_TMP) / ("app-" + name);
+  // One folder per test: the tests run side by side, each in its own process.
+  std::string folder = "app-" + name;
+  if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info())
+    folder += std::string("-") + test->test_suite_name() + "." + test->name();
+  std::filesystem::path path = std::filesystem::path(TALVO_TEST_TMP) / folder;
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
   return path.string() + "/";

@@ -26,7 +26,8 @@ FakeLibrary& fakeLibrary();
 // library's codec.
 app::LibraryApi fakeLibraryApi();
 
-// A scratch folder of its own under TALVO_TEST_TMP, emptied when created; ends with '/'.
+// A scratch folder of its own under TALVO_TEST_TMP (one per name and test), emptied when
+// created; ends with '/'.
 std::string scratchFolder(const std::string& name);
 
 // The whole content of a file ("" when missing).
