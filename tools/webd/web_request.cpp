@@ -74,24 +74,6 @@ bool formDecode(std::string_view value, std::string& out) {
   return true;
 }
 
-std::string formEncode(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (char c : text) {
-    const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '*' ||
-                       c == '-' || c == '.' || c == '@' || c == '_' || c == ' ';
-    if (plain) {
-      out += c;
-    } else {
-      const auto byte = static_cast<unsigned char>(c);
-      out += '%';
-      out += kDigits[byte >> 4];
-      out += kDigits[byte & 0x0F];
-    }
-  }
-  return out;
-}
-
 bool parseNumber(std::string_view text, long& value) {
   if (text.empty() || text.size() > 10) return false;
   long result = 0;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "web/form_encoding.h"
+
 namespace webd {
 
 enum class Exchange { Login, Logout, DatabaseList, Search, Lookup, Ndc, Record };
@@ -33,9 +35,8 @@ bool parseRequest(std::string_view body, WebRequest& request, std::string& reaso
 // is not followed by two hexadecimal digits.
 bool formDecode(std::string_view value, std::string& out);
 
-// The client's form encoding (for the tests and the load program): every byte outside
-// *-.0-9@A-Z_a-z and the blank becomes %xx with lower-case digits.
-std::string formEncode(std::string_view text);
+// The client's own form encoding, for the tests and the load program.
+using talvo::formEncode;
 
 // A plain decimal number of 1 to 10 digits up to 2147483647 (no sign, no blanks); false otherwise.
 bool parseNumber(std::string_view text, long& value);
