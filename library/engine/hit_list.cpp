@@ -21,12 +21,20 @@ constexpr int kMergedRunsMax = 2;  // two ascending runs are merged in one pass;
 int capacityOf(const HitList& list) { return std::min<int>(list.capacity, static_cast<int>(list.entries.size())); }
 int sizeOf(const HitList& list) { return static_cast<int>(list.entries.size()); }
 
-// The digit passes of radixSort, their number fixed so that the loops unroll.
+// The digit passes of radixSort, their number fixed so that the loops unroll. work holds n
+// values, then the counters of every pass.
 template <int Passes>
-void radixPasses(std::int32_t* values, std::size_t n, std::uint32_t low, int digitBits, std::int32_t* scratch) {
+void radixPasses(std::int32_t* values, std::size_t n, std::uint32_t low, int digitBits,
+                 std::vector<std::int32_t>& work) {
   const std::uint32_t digitMask = (1u << digitBits) - 1;
   const std::size_t buckets = std::size_t{1} << digitBits;
-  std::vector<std::uint32_t> start(buckets * Passes, 0);
+  // The counters live in the work buffer, which keeps its memory between searches: a fresh
+  // allocation of their size costs the system's page clearing at every sort.
+  if (work.size() < n + buckets * Passes) work.resize(n + buckets * Passes);
+  std::int32_t* scratch = work.data();
+  // The signed and unsigned forms of a type may alias: the work values serve as counters.
+  auto* start = reinterpret_cast<std::uint32_t*>(work.data() + n);
+  std::fill(start, start + buckets * Passes, 0u);
   const auto key = [low](std::int32_t v) { return (static_cast<std::uint32_t>(v) ^ kSignBit) - low; };
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t k = key(values[i]);
@@ -35,7 +43,7 @@ void radixPasses(std::int32_t* values, std::size_t n, std::uint32_t low, int dig
   std::int32_t* from = values;
   std::int32_t* to = scratch;
   for (int p = 0; p < Passes; ++p) {
-    std::uint32_t* at = start.data() + static_cast<std::size_t>(p) * buckets;
+    std::uint32_t* at = start + static_cast<std::size_t>(p) * buckets;
     std::uint32_t sum = 0;
     for (std::size_t d = 0; d < buckets; ++d) {
       const std::uint32_t c = at[d];
@@ -59,21 +67,33 @@ void radixPasses(std::int32_t* values, std::size_t n, std::uint32_t low, int dig
 void radixSort(std::int32_t* values, int count, std::vector<std::int32_t>& scratch) {
   const auto n = static_cast<std::size_t>(count);
   const auto key = [](std::int32_t v) { return static_cast<std::uint32_t>(v) ^ kSignBit; };
-  std::uint32_t low = key(values[0]), high = low;
-  for (std::size_t i = 1; i < n; ++i) {
-    low = std::min(low, key(values[i]));
-    high = std::max(high, key(values[i]));
+  // The range in four independent lanes, so that the comparisons do not wait for each other.
+  constexpr std::size_t kLanes = 4;
+  std::uint32_t lows[kLanes], highs[kLanes];
+  std::fill(std::begin(lows), std::end(lows), key(values[0]));
+  std::fill(std::begin(highs), std::end(highs), key(values[0]));
+  std::size_t i = 0;
+  for (; i + kLanes <= n; i += kLanes) {
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      lows[lane] = std::min(lows[lane], key(values[i + lane]));
+      highs[lane] = std::max(highs[lane], key(values[i + lane]));
+    }
   }
+  for (; i < n; ++i) {
+    lows[0] = std::min(lows[0], key(values[i]));
+    highs[0] = std::max(highs[0], key(values[i]));
+  }
+  const std::uint32_t low = *std::min_element(std::begin(lows), std::end(lows));
+  const std::uint32_t high = *std::max_element(std::begin(highs), std::end(highs));
   int bits = 0;
   while (bits < 32 && ((high - low) >> bits) != 0) ++bits;
   if (bits == 0) return;  // all equal
   const int digitMax = count >= kWideDigitsFrom ? kWideDigitBitsMax : kDigitBitsMax;
   const int passes = (bits + digitMax - 1) / digitMax;
   const int digitBits = (bits + passes - 1) / passes;
-  if (scratch.size() < n) scratch.resize(n);
-  if (passes == 1) radixPasses<1>(values, n, low, digitBits, scratch.data());
-  else if (passes == 2) radixPasses<2>(values, n, low, digitBits, scratch.data());
-  else radixPasses<3>(values, n, low, digitBits, scratch.data());
+  if (passes == 1) radixPasses<1>(values, n, low, digitBits, scratch);
+  else if (passes == 2) radixPasses<2>(values, n, low, digitBits, scratch);
+  else radixPasses<3>(values, n, low, digitBits, scratch);
 }
 
 // Merges the ascending runs starting at runStarts, pairwise, until one run is left.
