@@ -138,15 +138,19 @@ std::int32_t* reserveHits(HitList& list, std::size_t size) {
 
 int keepHits(HitList& list, int count) {
   const int kept = std::clamp(count, 0, std::min(list.capacity, sizeOf(list)));
+  // The memory a search grew to stays for the next one, so that a large result does not map
+  // and clear fresh pages at every search; beyond kRetainedValuesMax values it is given back.
+  const auto retained = [](auto& values) { return values.capacity() <= kRetainedValuesMax; };
   if (list.entries.size() > static_cast<std::size_t>(kHitCapacity)) {
     list.entries.resize(kHitCapacity);
-    list.entries.shrink_to_fit();
     list.flags.resize(kHitCapacity);
+  }
+  if (!retained(list.entries) || !retained(list.flags)) {
+    list.entries.shrink_to_fit();
     list.flags.shrink_to_fit();
   }
-  // Work space beyond the list's own size is given back as well.
   for (std::vector<std::int32_t>* work : {&list.scratch, &list.gathered}) {
-    if (work->capacity() > static_cast<std::size_t>(kHitCapacity)) std::vector<std::int32_t>().swap(*work);
+    if (!retained(*work)) std::vector<std::int32_t>().swap(*work);
   }
   list.count = kept;
   return kept;

@@ -24,8 +24,9 @@ void ensureHitList(HitList& list);
 // entries' data (it may move).
 std::int32_t* reserveHits(HitList& list, std::size_t size);
 
-// Ends a search of count matches: keeps the first capacity of them and gives the rest of the
-// memory back. Returns the number kept.
+// Ends a search of count matches: keeps the first capacity of them. The memory the list and
+// its work space grew to stays for the next search, up to kRetainedValuesMax values each.
+// Returns the number kept.
 int keepHits(HitList& list, int count);
 
 // Clears the flag bytes of the first count entries before an AND marking.

@@ -1,6 +1,7 @@
 // The hit list of the last search, the cross-database search arrays and the search's working state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -15,6 +16,9 @@ namespace talvo {
 constexpr int kHitCapacity = 262144;         // record addresses (and flag bytes) in the hit list
 constexpr int kReservedAreaStart = 131072;   // hits kept while restriction lists exist; the lists
                                              // take the rest of kHitCapacity
+// Values each of the list's arrays keeps from search to search (16 MiB of addresses): a larger
+// result gives its memory back when the search ends.
+constexpr std::size_t kRetainedValuesMax = std::size_t{1} << 22;
 constexpr int kListableHitsMax = 32000;      // hits nextHit hands out; kept after a direct list
 constexpr int kCrossHitsMax = 32000;         // entries of each cross-search array
 constexpr int kDefaultNdcEdition = 8;

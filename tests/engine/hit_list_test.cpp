@@ -63,6 +63,14 @@ TEST(HitList, AppendGrowsPastCapacityAndTheEndOfASearchKeepsTheCapacity) {
   EXPECT_EQ(list.count, 3);
   EXPECT_EQ(list.entries.size(), static_cast<std::size_t>(talvo::kHitCapacity));
   EXPECT_EQ(list.entries[2], 2048 + 2);
+  // The memory stays for the next large search, up to a bound; a larger result gives it back.
+  EXPECT_GE(list.entries.capacity(), static_cast<std::size_t>(total));
+  talvo::reserveHits(list, talvo::kRetainedValuesMax + 1);
+  list.scratch.resize(talvo::kRetainedValuesMax + 1);
+  talvo::keepHits(list, 0);
+  EXPECT_LE(list.entries.capacity(), talvo::kRetainedValuesMax);
+  EXPECT_LE(list.flags.capacity(), talvo::kRetainedValuesMax);
+  EXPECT_LE(list.scratch.capacity(), talvo::kRetainedValuesMax);
 }
 
 TEST(HitList, MarkingFindsEntries) {
