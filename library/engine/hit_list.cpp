@@ -21,29 +21,37 @@ constexpr int kMergedRunsMax = 2;  // two ascending runs are merged in one pass;
 int capacityOf(const HitList& list) { return std::min<int>(list.capacity, static_cast<int>(list.entries.size())); }
 int sizeOf(const HitList& list) { return static_cast<int>(list.entries.size()); }
 
-// The digit passes of radixSort, their number fixed so that the loops unroll. work holds n
-// values, then the counters of every pass.
+// From this many values on, the values are first distributed by their top bits into buckets
+// of about kBucketValues each (16 KiB), and each bucket is then sorted by digit passes while it
+// sits in the cache: passes over the whole list would scatter megabytes into thousands of
+// places in memory.
+constexpr std::size_t kBucketedFrom = std::size_t{1} << 20;
+constexpr std::size_t kBucketValues = std::size_t{1} << 12;
+constexpr int kBucketBitsMax = 12;
+
+// The key a value sorts by: its distance from low, the sign bit flipped (negative values sort
+// first).
+inline std::uint32_t sortKey(std::int32_t value, std::uint32_t low) {
+  return (static_cast<std::uint32_t>(value) ^ kSignBit) - low;
+}
+
+// The digit passes of a radix sort, their number fixed so that the loops unroll: least
+// significant first, each stable from one buffer into the other (scratch, n values), with the
+// counts of every pass taken in one sweep (counters: Passes << digitBits).
 template <int Passes>
-void radixPasses(std::int32_t* values, std::size_t n, std::uint32_t low, int digitBits,
-                 std::vector<std::int32_t>& work) {
+void radixPasses(std::int32_t* values, std::size_t n, std::uint32_t low, int digitBits, std::int32_t* scratch,
+                 std::uint32_t* counters) {
   const std::uint32_t digitMask = (1u << digitBits) - 1;
   const std::size_t buckets = std::size_t{1} << digitBits;
-  // The counters live in the work buffer, which keeps its memory between searches: a fresh
-  // allocation of their size costs the system's page clearing at every sort.
-  if (work.size() < n + buckets * Passes) work.resize(n + buckets * Passes);
-  std::int32_t* scratch = work.data();
-  // The signed and unsigned forms of a type may alias: the work values serve as counters.
-  auto* start = reinterpret_cast<std::uint32_t*>(work.data() + n);
-  std::fill(start, start + buckets * Passes, 0u);
-  const auto key = [low](std::int32_t v) { return (static_cast<std::uint32_t>(v) ^ kSignBit) - low; };
+  std::fill(counters, counters + buckets * Passes, 0u);
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t k = key(values[i]);
-    for (int p = 0; p < Passes; ++p) ++start[static_cast<std::size_t>(p) * buckets + ((k >> (p * digitBits)) & digitMask)];
+    const std::uint32_t k = sortKey(values[i], low);
+    for (int p = 0; p < Passes; ++p) ++counters[static_cast<std::size_t>(p) * buckets + ((k >> (p * digitBits)) & digitMask)];
   }
   std::int32_t* from = values;
   std::int32_t* to = scratch;
   for (int p = 0; p < Passes; ++p) {
-    std::uint32_t* at = start + static_cast<std::size_t>(p) * buckets;
+    std::uint32_t* at = counters + static_cast<std::size_t>(p) * buckets;
     std::uint32_t sum = 0;
     for (std::size_t d = 0; d < buckets; ++d) {
       const std::uint32_t c = at[d];
@@ -53,47 +61,93 @@ void radixPasses(std::int32_t* values, std::size_t n, std::uint32_t low, int dig
     const int shift = p * digitBits;
     for (std::size_t i = 0; i < n; ++i) {
       const std::int32_t v = from[i];
-      to[at[(key(v) >> shift) & digitMask]++] = v;
+      to[at[(sortKey(v, low) >> shift) & digitMask]++] = v;
     }
     std::swap(from, to);
   }
   if (from != values) std::copy(from, from + n, values);
 }
 
-// Sorts values ascending by their distance from the smallest (the sign bit flipped, so
-// negative values sort first): as few digit passes as that range needs, least significant
-// first, each pass stable from one buffer into the other; the counts of every pass are taken
-// in one sweep.
-void radixSort(std::int32_t* values, int count, std::vector<std::int32_t>& scratch) {
+// Digit passes over keys of bits bits, digits of at most digitMax bits.
+void digitSort(std::int32_t* values, std::size_t n, std::uint32_t low, int bits, int digitMax, std::int32_t* scratch,
+               std::uint32_t* counters) {
+  const int passes = (bits + digitMax - 1) / digitMax;
+  const int digitBits = (bits + passes - 1) / passes;
+  if (passes == 1) radixPasses<1>(values, n, low, digitBits, scratch, counters);
+  else if (passes == 2) radixPasses<2>(values, n, low, digitBits, scratch, counters);
+  else radixPasses<3>(values, n, low, digitBits, scratch, counters);
+}
+
+// Counters digitSort needs at most.
+constexpr std::size_t digitCounters(int digitMax) { return std::size_t{3} << digitMax; }
+
+// Distributes values by the key bits above rest into buckets (stable, into scratch), then sorts
+// each bucket by its rest bits, in place, with values' own room as the second buffer.
+void bucketedSort(std::int32_t* values, std::size_t n, std::uint32_t low, int bits, int rest,
+                  std::vector<std::int32_t>& work) {
+  const std::size_t buckets = (std::size_t{1} << (bits - rest)) + 1;
+  work.resize(std::max(work.size(), n + buckets + digitCounters(kDigitBitsMax)));
+  std::int32_t* scratch = work.data();
+  // The signed and unsigned forms of a type may alias: the work values serve as counters.
+  auto* starts = reinterpret_cast<std::uint32_t*>(work.data() + n);
+  std::uint32_t* counters = starts + buckets;
+  std::fill(starts, starts + buckets, 0u);
+  for (std::size_t i = 0; i < n; ++i) ++starts[(sortKey(values[i], low) >> rest) + 1];
+  for (std::size_t b = 1; b < buckets; ++b) starts[b] += starts[b - 1];
+  // starts[b] moves to the end of bucket b while it fills; bucket b then begins at starts[b - 1].
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t v = values[i];
+    scratch[starts[sortKey(v, low) >> rest]++] = v;
+  }
+  std::size_t begin = 0;
+  for (std::size_t b = 0; b + 1 < buckets; ++b) {
+    const std::size_t end = starts[b];
+    const std::size_t size = end - begin;
+    if (size > 1 && rest > 0) {
+      const std::uint32_t bucketLow = low + (static_cast<std::uint32_t>(b) << rest);
+      digitSort(scratch + begin, size, bucketLow, rest, kDigitBitsMax, values + begin, counters);
+    }
+    std::copy(scratch + begin, scratch + end, values + begin);
+    begin = end;
+  }
+}
+
+// Sorts values ascending by sortKey from the smallest: as few digit passes as that range
+// needs, or for many values buckets first.
+void radixSort(std::int32_t* values, int count, std::vector<std::int32_t>& work) {
   const auto n = static_cast<std::size_t>(count);
-  const auto key = [](std::int32_t v) { return static_cast<std::uint32_t>(v) ^ kSignBit; };
   // The range in four independent lanes, so that the comparisons do not wait for each other.
   constexpr std::size_t kLanes = 4;
   std::uint32_t lows[kLanes], highs[kLanes];
-  std::fill(std::begin(lows), std::end(lows), key(values[0]));
-  std::fill(std::begin(highs), std::end(highs), key(values[0]));
+  std::fill(std::begin(lows), std::end(lows), sortKey(values[0], 0));
+  std::fill(std::begin(highs), std::end(highs), sortKey(values[0], 0));
   std::size_t i = 0;
   for (; i + kLanes <= n; i += kLanes) {
     for (std::size_t lane = 0; lane < kLanes; ++lane) {
-      lows[lane] = std::min(lows[lane], key(values[i + lane]));
-      highs[lane] = std::max(highs[lane], key(values[i + lane]));
+      lows[lane] = std::min(lows[lane], sortKey(values[i + lane], 0));
+      highs[lane] = std::max(highs[lane], sortKey(values[i + lane], 0));
     }
   }
   for (; i < n; ++i) {
-    lows[0] = std::min(lows[0], key(values[i]));
-    highs[0] = std::max(highs[0], key(values[i]));
+    lows[0] = std::min(lows[0], sortKey(values[i], 0));
+    highs[0] = std::max(highs[0], sortKey(values[i], 0));
   }
   const std::uint32_t low = *std::min_element(std::begin(lows), std::end(lows));
   const std::uint32_t high = *std::max_element(std::begin(highs), std::end(highs));
   int bits = 0;
   while (bits < 32 && ((high - low) >> bits) != 0) ++bits;
   if (bits == 0) return;  // all equal
+  if (n >= kBucketedFrom && bits > kDigitBitsMax) {
+    int bucketBits = 0;
+    while (bucketBits < kBucketBitsMax && (n >> bucketBits) > kBucketValues) ++bucketBits;
+    bucketedSort(values, n, low, bits, std::max(bits - bucketBits, 0), work);
+    return;
+  }
   const int digitMax = count >= kWideDigitsFrom ? kWideDigitBitsMax : kDigitBitsMax;
-  const int passes = (bits + digitMax - 1) / digitMax;
-  const int digitBits = (bits + passes - 1) / passes;
-  if (passes == 1) radixPasses<1>(values, n, low, digitBits, scratch);
-  else if (passes == 2) radixPasses<2>(values, n, low, digitBits, scratch);
-  else radixPasses<3>(values, n, low, digitBits, scratch);
+  // The counters live in the work buffer, which keeps its memory between searches: a fresh
+  // allocation of their size costs the system's page clearing at every sort.
+  work.resize(std::max(work.size(), n + digitCounters(digitMax)));
+  digitSort(values, n, low, bits, digitMax, work.data(), reinterpret_cast<std::uint32_t*>(work.data() + n));
 }
 
 // Merges the ascending runs starting at runStarts, pairwise, until one run is left.

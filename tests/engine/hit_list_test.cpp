@@ -17,17 +17,22 @@ using talvo::HitMode;
 
 // Sizes on both sides of the small-list sort; random values with repeats and negatives, and
 // the shapes a prefix search gives: many ascending runs one after another, three runs
-// sharing values (merged), already sorted, reversed.
+// sharing values (merged), already sorted, reversed, and a dense block with pairs scattered
+// far from it (buckets of one or two values).
 TEST(SortUnique, GivesTheSortedDistinctValues) {
   std::mt19937 random(7);
-  for (int size : {0, 1, 2, 3, 255, 256, 257, 1000, 70000}) {
-    std::vector<std::vector<std::int32_t>> shapes(5, std::vector<std::int32_t>(static_cast<std::size_t>(size)));
+  // 1100000 values are sorted in buckets first.
+  for (int size : {0, 1, 2, 3, 255, 256, 257, 1000, 70000, 1100000}) {
+    std::vector<std::vector<std::int32_t>> shapes(6, std::vector<std::int32_t>(static_cast<std::size_t>(size)));
     for (auto& v : shapes[0]) v = static_cast<std::int32_t>(random() % static_cast<unsigned>(size / 2 + 3)) - 2;
     for (int i = 0; i < size; ++i) {
       shapes[1][static_cast<std::size_t>(i)] = 2048 + 5 * (i % 97) + (i / 97) * 3;  // runs of 97
       shapes[2][static_cast<std::size_t>(i)] = 2048 + 7 * i;
       shapes[3][static_cast<std::size_t>(i)] = std::numeric_limits<std::int32_t>::max() - 3 * i;
       shapes[4][static_cast<std::size_t>(i)] = 2048 + 2 * (i % ((size + 2) / 3)) + i / ((size + 2) / 3);
+      const int pair = (size - i) / 2;  // the last values come in descending pairs
+      shapes[5][static_cast<std::size_t>(i)] =
+          pair < 100 ? (1 << 30) + pair * (1 << 23) + (i % 2) * 7 : 2048 + static_cast<std::int32_t>(random() % 100000u);
     }
     if (size > 2) shapes[0][1] = std::numeric_limits<std::int32_t>::min();
     for (auto& values : shapes) {
