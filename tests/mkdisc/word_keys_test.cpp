@@ -31,6 +31,11 @@ const struct TitleCase {
      {"倫理", "公開", "情報公開", "プライバシー", "リンリ", "コウカイ"}, {"報公", "ウコ"}},
     {"聴衆０の講演会", "チョウシュウゼロノコウエンカイ", {"講演会", "講演", "聴衆", "０の講演会", "コウエンカイ"}, {"演会", "衆０"}},
     {"源氏物語", "ゲンジモノガタリ", {"物語", "源氏", "モノガタリ"}, {"氏物"}},
+    // Half-width brackets and a half-width reading, as a download in the newest revision gives them.
+    {"｢貝の穴に河童がゐる｣", "｢ｶｲﾉｱﾅﾆｶｯﾊﾟｶﾞｲﾙ｣", {"河童", "穴", "カッパ", "ｶｯﾊﾟ", "アナ"}, {"ナニカ", "童が"}},
+    {"｢平家物語｣ぬきほ(言文一致訳)", "｢ﾍｲｹﾓﾉｶﾞﾀﾘ｣ﾇｷﾎ(ｹﾞﾝﾌﾞﾝｲｯﾁﾔｸ)", {"物語", "モノガタリ", "ヘイケ"}, {"ガタリ"}},
+    {"けむり(ラヂオ物語)", "ｹﾑﾘ(ﾗｼﾞｵﾓﾉｶﾞﾀﾘ)", {"物語", "モノガタリ", "ケムリ"}, {"ガタリ"}},
+    {"再版に際して[『吹雪物語』]", "ｻｲﾊﾝﾆｻｲｼﾃ(『ﾌﾌﾞｷﾓﾉｶﾞﾀﾘ』)", {"物語", "モノガタリ", "フブキ"}, {"ガタリ"}},
 };
 
 std::string records() {
@@ -101,6 +106,28 @@ TEST(WordKeys, AnalysedStartsStayInsideRunsOfKanjiAndKana) {
   // A word the dictionary lacks, written in kana, reads as itself.
   const std::vector<mkdisc::Word> kanaWords = {{0, 6, ""}, {6, 4, "コウエン"}};
   EXPECT_EQ(mkdisc::readingWordStarts("ヒビヤコウエン", "ひびや公園", kanaWords), (std::vector<std::size_t>{0, 6}));
+}
+
+// Half-width katakana reach the analyser as the full-width letters it knows, a letter and its
+// sound mark as one: the words keep the byte offsets of the text, never split a letter from
+// its mark, and read as the dictionary reads them.
+TEST(WordKeys, HalfWidthKanaAreAnalysedAsFullWidthLetters) {
+  std::string error;
+  auto segmenter = mkdisc::openWordSegmenter(mkdisc::defaultWordDictionary(), error);
+  ASSERT_TRUE(segmenter) << error;
+  const std::string text = "ﾊﾟﾝﾀﾞの学校";  // ﾊﾟ and ﾀﾞ are two bytes each
+  const std::vector<mkdisc::Word> words = segmenter->words(text);
+  ASSERT_FALSE(words.empty());
+  std::size_t end = 0;
+  std::string readings;
+  for (const mkdisc::Word& word : words) {
+    EXPECT_EQ(word.start, end) << "words follow each other";
+    EXPECT_TRUE(word.start != 1 && word.start != 4) << "a letter parted from its mark at " << word.start;
+    end = word.start + word.length;
+    readings += word.reading;
+  }
+  EXPECT_EQ(end, text.size());
+  EXPECT_EQ(readings, "パンダノガッコウ");
 }
 
 // Every index entry of a record as (index, key, subkey, heading, posting).

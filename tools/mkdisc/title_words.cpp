@@ -70,17 +70,21 @@ std::string asKatakana(const std::string& text) {
 }
 
 // The reading of a word: the analyser's, or for a word it does not know that is written in
-// kana alone, the kana themselves.
+// kana alone, the kana themselves. Punctuation and blanks, which the dictionary often gives
+// no reading (ASCII brackets), read as themselves: keys leave them out, so they neither add
+// to a reading nor stop its alignment.
 std::string readingOf(const std::string& text, const Word& word) {
   if (!word.reading.empty()) return word.reading;
   const std::string surface = text.substr(word.start, word.length);
+  bool separators = true;
   for (std::size_t i = 0; i < surface.size();) {
     std::size_t length = 1;
     const Script script = scriptOf(surface, i, length);
-    if (script != kHiragana && script != kKatakana) return {};
+    if (script != kHiragana && script != kKatakana && script != kSeparator) return {};
+    separators = separators && script == kSeparator;
     i += length;
   }
-  return asKatakana(surface);
+  return separators ? surface : asKatakana(surface);
 }
 
 }  // namespace
