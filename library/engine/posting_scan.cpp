@@ -2,6 +2,7 @@
 #include "engine/posting_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "engine/disc_damage.h"
@@ -40,10 +41,23 @@ template <class Passes>
 int collectPassing(const unsigned char* run, int n, int length, Passes passes, std::uint32_t hitLimit,
                    std::int32_t* entries, int hits, bool& outside) {
   const int first = hits;
-  for (int i = 0; i < n; ++i) {
-    entries[hits] = i;
-    hits += passes(run + i * length) ? 1 : 0;
+  // Two postings a round, the output advanced by pointer: the loop is bound by its
+  // instructions, not by memory.
+  std::int32_t* out = entries + hits;
+  const unsigned char* p = run;
+  int i = 0;
+  for (; i + 1 < n; i += 2, p += 2 * length) {
+    const bool a = passes(p), b = passes(p + length);
+    *out = i;
+    out += a ? 1 : 0;
+    *out = i + 1;
+    out += b ? 1 : 0;
   }
+  if (i < n) {
+    *out = i;
+    out += passes(p) ? 1 : 0;
+  }
+  hits = static_cast<int>(out - entries);
   bool any = false;
   for (int k = first; k < hits; ++k) {
     const std::int32_t address = postingRecordAddress(run + entries[k] * length + length - kEntryPointerSize);
@@ -54,10 +68,11 @@ int collectPassing(const unsigned char* run, int n, int length, Passes passes, s
   return hits;
 }
 
-// The 4 bytes at p as a big-endian number (compilers make this one load).
-inline std::uint32_t bigEndianWord(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+// The 4 bytes at p as they lie in memory (compilers make this one load).
+inline std::uint32_t memoryWord(const unsigned char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
 }
 
 // collectPassing with the quick test's usual shapes (a year range alone, a publisher number or
@@ -83,11 +98,17 @@ int collectQuick(const FixedPostingTest& quick, const unsigned char* run, int n,
     const std::uint32_t first = static_cast<std::uint32_t>(quick.numbers[0]);
     const std::uint32_t second = static_cast<std::uint32_t>(quick.numbers[quick.numberCount - 1]);
     // The number and the byte after it (still inside the posting, before its record pointer)
-    // are read as one big-endian word.
-    const std::uint32_t mask = kPublisherNumberMask << 8;
-    const std::uint32_t firstWord = first << 8, secondWord = second << 8;
+    // are read as one word in memory order and compared with patterns read the same way.
+    const unsigned char maskBytes[4] = {0x7F, 0xFF, 0xFF, 0x00};
+    const auto pattern = [](std::uint32_t number) {
+      const unsigned char bytes[4] = {static_cast<unsigned char>(number >> 16), static_cast<unsigned char>(number >> 8),
+                                      static_cast<unsigned char>(number), 0};
+      return memoryWord(bytes);
+    };
+    const std::uint32_t mask = memoryWord(maskBytes);
+    const std::uint32_t firstWord = pattern(first), secondWord = pattern(second);
     return collectPassing(run, n, length, [=](const unsigned char* p) {
-      const std::uint32_t word = bigEndianWord(p + at) & mask;
+      const std::uint32_t word = memoryWord(p + at) & mask;
       return (word == firstWord) | (word == secondWord);
     }, hitLimit, entries, hits, outside);
   }

@@ -275,8 +275,9 @@ TEST(PostingFilters, ScanGathersEveryHitWhileListsAreHeld) {
 // The scan's own loops for a publisher restriction of one or two numbers (and for the years)
 // keep exactly the postings the general filters accept, in order.
 TEST(PostingFilters, ScanKeepsWhatTheGeneralFiltersAcceptForPublisherNumbers) {
-  // Class postings of 9 bytes (slot 4, two-digit years): year, publisher number, pointer.
-  const int postings = 3000;
+  // Class postings of 9 bytes (slot 4, two-digit years): year, publisher number, pointer. An
+  // odd number of them, the last one passing the second condition.
+  const int postings = 3001;
   const std::uint32_t numbers[] = {0x000101, 0x000102, 0x000103, 0x800102, 0x010102};
   searchtest::ByteImage image;
   Bytes run;
