@@ -64,8 +64,10 @@ int hitFinish(HitList& list, HitMode mode, int count);
 
 // Sorts ascending and removes repeated values; returns the new count. Values in two
 // ascending runs (a prefix search's postings of two entries) are merged, others radix-sorted
-// (as few passes as the range of the values needs, with wider digits for many values). scratch, when given, is the second
-// buffer (it grows as needed and keeps its memory for the next sort).
+// (as few passes as the range of the values needs, with wider digits for many values; a
+// million values or more are distributed into buckets by their top bits first). scratch, when
+// given, is the work buffer: the second buffer and the counters (it grows as needed and keeps
+// its memory for the next sort).
 int sortUnique(std::int32_t* values, int count, std::vector<std::int32_t>* scratch = nullptr);
 
 }  // namespace talvo
