@@ -135,6 +135,7 @@ void WebServer::setUp() {
   });
   server.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
     setZeroBody(response);
+    if (response.status == 429) return;  // the request-rate refusal has logged its own line
     logLine(request.remote_addr + " HTTP " + std::to_string(response.status) + " " + request.method + " " +
             request.path.substr(0, 200));
   });
