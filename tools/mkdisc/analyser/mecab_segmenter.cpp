@@ -1,11 +1,12 @@
-// The word segmenter over MeCab: code page 932 text goes to the analyser as UTF-8 and each
-// word's UTF-8 span is mapped back to code page 932 byte offsets, character by character.
+// The word segmenter over MeCab: code page 932 text, its half-width kana widened, goes to the
+// analyser as UTF-8, and each word's UTF-8 span is mapped back to byte offsets of the text.
 #include <mecab.h>
 
 #include <unordered_map>
 
 #include "platform/shared_file.h"
 #include "platform/text_encoding.h"
+#include "records/chr_tables.h"
 #include "shared/cp932.h"
 #include "tools/mkdisc/word_segmenter.h"
 
@@ -52,79 +53,33 @@ std::vector<std::size_t> cp932CharacterStarts(const std::string& text) {
   return starts;
 }
 
-// Full-width forms of the half-width characters U+FF61-U+FF9F (punctuation, katakana, the
-// long-vowel mark and the two sound marks).
-constexpr char16_t kFullWidth[] = {
-    u'。', u'「', u'」', u'、', u'・', u'ヲ', u'ァ', u'ィ', u'ゥ', u'ェ', u'ォ', u'ャ', u'ュ', u'ョ', u'ッ', u'ー',
-    u'ア', u'イ', u'ウ', u'エ', u'オ', u'カ', u'キ', u'ク', u'ケ', u'コ', u'サ', u'シ', u'ス', u'セ', u'ソ', u'タ',
-    u'チ', u'ツ', u'テ', u'ト', u'ナ', u'ニ', u'ヌ', u'ネ', u'ノ', u'ハ', u'ヒ', u'フ', u'ヘ', u'ホ', u'マ', u'ミ',
-    u'ム', u'メ', u'モ', u'ヤ', u'ユ', u'ヨ', u'ラ', u'リ', u'ル', u'レ', u'ロ', u'ワ', u'ン', u'゛', u'゜'};
-static_assert(sizeof(kFullWidth) / sizeof(kFullWidth[0]) == 0xFF9F - 0xFF61 + 1, "one form per character");
-constexpr char32_t kVoicedMark = 0xFF9E, kSemiVoicedMark = 0xFF9F;
-
-// The code point of the UTF-8 character at utf8[at] (well-formed: it came from the converter).
-char32_t codePointAt(const std::string& utf8, std::size_t at) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(utf8[at + i]); };
-  if (b(0) < 0x80) return b(0);
-  if (b(0) < 0xE0) return static_cast<char32_t>((b(0) & 0x1F) << 6 | (b(1) & 0x3F));
-  if (b(0) < 0xF0) return static_cast<char32_t>((b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F));
-  return static_cast<char32_t>((b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F));
-}
-
-// A katakana (U+30A0-U+30FF) with a voiced or semi-voiced mark, 0 when there is no such letter.
-char32_t withMark(char32_t kana, char32_t mark) {
-  if (mark == kVoicedMark) {
-    if (kana == U'ウ') return U'ヴ';
-    if ((kana >= U'カ' && kana <= U'チ' && (kana - U'カ') % 2 == 0) || kana == U'ツ' || kana == U'テ' || kana == U'ト')
-      return kana + 1;
-  }
-  if (kana >= U'ハ' && kana <= U'ホ' && (kana - U'ハ') % 3 == 0) return kana + (mark == kVoicedMark ? 1 : 2);
-  return 0;
-}
-
-void appendUtf8(std::string& out, char32_t code) {  // a code point of the basic plane
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | code >> 6);
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | code >> 12);
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// Half-width katakana and punctuation as the full-width forms the dictionary knows, a letter
-// and its sound mark as one letter: ｢ｶﾞｯｺｳ｣ is analysed as 「ガッコウ」. from (UTF-8 starts of
-// the characters) and to (their code page 932 starts) lose an entry where two became one.
-void widenHalfWidth(std::string& utf8, std::vector<std::size_t>& from, std::vector<std::size_t>& to) {
+// text with its half-width katakana and punctuation (0xA1-0xDD) as the full-width characters
+// the dictionary knows, a letter and its sound mark as one (ｶﾞ becomes ガ). origins gets the
+// byte offset in text of every character of the result, and the size of text last.
+std::string widenedKana(const std::string& text, std::vector<std::size_t>& origins) {
   std::string wide;
-  std::vector<std::size_t> wideFrom, wideTo;
-  const std::size_t characters = from.size() - 1;
-  for (std::size_t i = 0; i < characters; ++i) {
-    wideFrom.push_back(wide.size());
-    wideTo.push_back(to[i]);
-    const char32_t code = codePointAt(utf8, from[i]);
-    if (code < 0xFF61 || code > 0xFF9F) {
-      wide.append(utf8, from[i], from[i + 1] - from[i]);
-      continue;
+  origins.clear();
+  for (std::size_t i = 0; i < text.size();) {
+    origins.push_back(i);
+    const auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t length = cp932::isLeadByte(byte) ? 2 : 1;
+    std::uint16_t code = 0;
+    if (byte >= 0xA1 && byte <= 0xDD) {
+      const std::uint16_t voiced =
+          i + 1 < text.size() ? talvo::chr::voicedWideForm(byte, static_cast<unsigned char>(text[i + 1])) : 0;
+      code = voiced != 0 ? voiced : talvo::chr::wideForm(byte);
+      if (voiced != 0) length = 2;
     }
-    char32_t full = kFullWidth[code - 0xFF61];
-    if (i + 1 < characters) {
-      const char32_t next = codePointAt(utf8, from[i + 1]);
-      if (const char32_t marked = (next == kVoicedMark || next == kSemiVoicedMark) ? withMark(full, next) : 0) {
-        full = marked;
-        ++i;
-      }
+    if (code != 0) {
+      wide += static_cast<char>(code >> 8);
+      wide += static_cast<char>(code & 0xFF);
+    } else {
+      wide.append(text, i, length);
     }
-    appendUtf8(wide, full);
+    i += length;
   }
-  wideFrom.push_back(wide.size());
-  wideTo.push_back(to.back());
-  utf8.swap(wide);
-  from.swap(wideFrom);
-  to.swap(wideTo);
+  origins.push_back(text.size());
+  return wide;
 }
 
 class MecabSegmenter : public WordSegmenter {
@@ -158,11 +113,14 @@ class MecabSegmenter : public WordSegmenter {
   };
 
   std::vector<Word> analyse(const std::string& text) {
+    // The analyser reads the widened text; to maps its characters back to text.
+    std::vector<std::size_t> to;
+    const std::string wide = widenedKana(text, to);
     std::string utf8;
-    if (text.empty() || !platform::convertText(text, TextEncoding::Cp932, TextEncoding::Utf8, utf8)) return {};
-    std::vector<std::size_t> from = utf8CharacterStarts(utf8), to = cp932CharacterStarts(text);
-    if (from.size() != to.size()) return {};  // each character converts to exactly one
-    widenHalfWidth(utf8, from, to);
+    if (text.empty() || !platform::convertText(wide, TextEncoding::Cp932, TextEncoding::Utf8, utf8)) return {};
+    const std::vector<std::size_t> from = utf8CharacterStarts(utf8), wideStarts = cp932CharacterStarts(wide);
+    // each character converts to exactly one
+    if (from.size() != to.size() || wideStarts.size() != to.size()) return {};
     std::vector<Piece> pieces;
     lattice_->set_sentence(utf8.c_str());
     if (!tagger_->parse(lattice_)) return {};
@@ -170,7 +128,7 @@ class MecabSegmenter : public WordSegmenter {
       if (node->stat == MECAB_BOS_NODE || node->stat == MECAB_EOS_NODE) continue;
       const std::size_t begin = static_cast<std::size_t>(node->surface - lattice_->sentence());
       Piece piece{begin, begin + node->length, readingField(node->feature)};
-      if (!isKanjiCompound(text, from, to, piece, node->feature) || !splitCompound(utf8, piece, pieces))
+      if (!isKanjiCompound(wide, from, wideStarts, piece, node->feature) || !splitCompound(utf8, piece, pieces))
         pieces.push_back(piece);
     }
     std::vector<Word> result;
@@ -201,8 +159,7 @@ class MecabSegmenter : public WordSegmenter {
     const std::size_t first = characterAt(from, piece.begin), last = characterAt(from, piece.end);
     if (first == kNone || last == kNone || last < first + 3) return false;
     for (std::size_t i = first; i < last; ++i) {
-      // A double-byte character (a half-width letter with its sound mark is two bytes too).
-      if (to[i + 1] - to[i] != 2 || !cp932::isLeadByte(static_cast<unsigned char>(text[to[i]]))) return false;
+      if (to[i + 1] - to[i] != 2) return false;
       const unsigned code = (static_cast<unsigned char>(text[to[i]]) << 8) | static_cast<unsigned char>(text[to[i] + 1]);
       if (code < 0x889F && code != 0x8158) return false;  // kanji, or 々
     }
