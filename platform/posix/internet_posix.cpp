@@ -1,6 +1,7 @@
 // The internet library on POSIX: libcurl, driven step by step through its multi interface so
 // that the reply is read in chunks and a pending send can be aborted from another thread.
 #include "platform/internet.h"
+#include "platform/load_count.h"
 
 #include <curl/curl.h>
 
@@ -51,8 +52,8 @@ constexpr std::size_t kPendingLimit = 256 * 1024;
 constexpr long kConnectTimeoutSeconds = 60;
 constexpr int kPollMilliseconds = 1000;
 
-std::mutex loadGate;
-int loadCount = 0;
+// curl's global state, set up once per process and shared by every library instance.
+LoadCount curlLoads;
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -315,17 +316,11 @@ const Api table = {openSession, connect, openRequest, send, read, closeRequest, 
 }  // namespace
 
 const Api* loadInternetLibrary() {
-  std::lock_guard<std::mutex> lock(loadGate);
-  if (loadCount == 0 && curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
-  ++loadCount;
-  return &table;
+  return curlLoads.acquire([] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }) ? &table : nullptr;
 }
 
 void unloadInternetLibrary(const Api* api) {
-  if (api != &table) return;
-  std::lock_guard<std::mutex> lock(loadGate);
-  if (loadCount == 0 || --loadCount > 0) return;
-  curl_global_cleanup();
+  if (api == &table) curlLoads.release([] { curl_global_cleanup(); });
 }
 
 }  // namespace platform::internet

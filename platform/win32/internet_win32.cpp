@@ -1,5 +1,6 @@
 // The internet library on Windows: wininet.dll loaded by name, its functions bound by name.
 #include "platform/internet.h"
+#include "platform/load_count.h"
 
 #include <windows.h>
 #include <wininet.h>
@@ -45,8 +46,7 @@ struct Functions {
 };
 
 // The library is loaded once per process and shared by every library instance.
-std::mutex loadGate;
-int loadCount = 0;
+LoadCount wininetLoads;
 HMODULE module = nullptr;
 Functions functions;
 
@@ -167,28 +167,25 @@ const Api table = {openSession, connect, openRequest, send, read, closeRequest, 
 }  // namespace
 
 const Api* loadInternetLibrary() {
-  std::lock_guard<std::mutex> lock(loadGate);
-  if (loadCount == 0) {
+  const bool loaded = wininetLoads.acquire([] {
     module = LoadLibraryA("wininet.dll");
-    if (!module) return nullptr;
-    if (!bindAll()) {
-      FreeLibrary(module);
-      module = nullptr;
-      functions = {};
-      return nullptr;
-    }
-  }
-  ++loadCount;
-  return &table;
+    if (!module) return false;
+    if (bindAll()) return true;
+    FreeLibrary(module);
+    module = nullptr;
+    functions = {};
+    return false;
+  });
+  return loaded ? &table : nullptr;
 }
 
 void unloadInternetLibrary(const Api* api) {
   if (api != &table) return;
-  std::lock_guard<std::mutex> lock(loadGate);
-  if (loadCount == 0 || --loadCount > 0) return;
-  FreeLibrary(module);
-  module = nullptr;
-  functions = {};
+  wininetLoads.release([] {
+    FreeLibrary(module);
+    module = nullptr;
+    functions = {};
+  });
 }
 
 }  // namespace platform::internet
