@@ -25,6 +25,7 @@
 
 #include "bench/mkdisc/record_generator.h"
 #include "bench/peers/peer_queries.h"
+#include "bench/timing.h"
 #include "bench/peers/sqlite_peer.h"
 #include "bench/peers/zebra_peer.h"
 #include "engine/disc_engine.h"
@@ -193,14 +194,10 @@ Timing timeRuns(int runs, Search&& search) {
   t.present = true;
   t.hits = search();  // warm
   std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    search();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  t.median = times[times.size() / 2];
-  t.p95 = times[std::min(times.size() - 1, static_cast<std::size_t>(static_cast<double>(times.size()) * 0.95))];
+  for (int i = 0; i < runs; ++i) times.push_back(bench::millisecondsOf(search));
+  const bench::Spread spread = bench::spreadOf(times);
+  t.median = spread.median;
+  t.p95 = spread.p95;
   return t;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/engine/counting_reads.h"
+#include "bench/timing.h"
 #include "bench/mkdisc/record_generator.h"
 #include "engine/disc_engine.h"
 #include "engine/disc_read.h"
@@ -81,13 +82,11 @@ Figures measure(talvo::Context& ctx, int runs, bench::CountingReads& counting, b
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     if (cold) talvo::resetCaches(ctx);
-    const auto start = std::chrono::steady_clock::now();
-    figures.result = call();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(bench::millisecondsOf([&] { figures.result = call(); }));
   }
-  std::sort(times.begin(), times.end());
-  figures.median = times[times.size() / 2];
-  figures.p95 = times[std::min(times.size() - 1, static_cast<std::size_t>(times.size() * 0.95))];
+  const bench::Spread spread = bench::spreadOf(times);
+  figures.median = spread.median;
+  figures.p95 = spread.p95;
   figures.reads = counting.reads / runs;
   figures.bytes = counting.bytes / runs;
   return figures;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/mkdisc/record_generator.h"
+#include "bench/timing.h"
 #include "engine/disc_engine.h"
 #include "engine/disc_read.h"
 #include "engine/search_command.h"
@@ -80,22 +81,15 @@ std::unique_ptr<talvo::Context> openDatabase(const std::string& path, const talv
   return ctx;
 }
 
-double medianOf(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 // Median time of the query on a database opened afresh before each run (first reads only).
 double firstReadMedian(const std::string& path, const Query& query, int runs, int& hits) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     auto ctx = openDatabase(path, nullptr);
     if (ctx == nullptr) return -1;
-    const auto start = std::chrono::steady_clock::now();
-    hits = talvo::searchCommand(*ctx, query.text.c_str());
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(bench::millisecondsOf([&] { hits = talvo::searchCommand(*ctx, query.text.c_str()); }));
   }
-  return medianOf(times);
+  return bench::spreadOf(times).median;
 }
 
 // Runs with the integrity file hidden (renamed) and present, alternating so that both meet the
@@ -117,7 +111,7 @@ void compareChecksums(const std::string& path, const std::vector<Query>& queries
       std::rename(hidden.c_str(), sums.c_str());
       with.push_back(firstReadMedian(path, query, runs, hits));
     }
-    const double a = medianOf(without), b = medianOf(with);
+    const double a = bench::spreadOf(without).median, b = bench::spreadOf(with).median;
     std::printf("%-16s %10d %14.3f %14.3f %7.1f%%\n", query.name, hits, a, b, a > 0 ? 100.0 * (b - a) / a : 0.0);
   }
 }
@@ -198,15 +192,11 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     counters = Counters{};
     for (int i = 0; i < runs; ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      hits = talvo::searchCommand(*ctx, query.text.c_str());
-      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      times.push_back(bench::millisecondsOf([&] { hits = talvo::searchCommand(*ctx, query.text.c_str()); }));
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    const double p95 = times[std::min(times.size() - 1, static_cast<std::size_t>(times.size() * 0.95))];
-    std::printf("%-16s %10d %10.4f %10.4f %10lld %12lld\n", query.name, hits, median, p95, counters.reads / runs,
-                counters.bytes / runs);
+    const bench::Spread spread = bench::spreadOf(times);
+    std::printf("%-16s %10d %10.4f %10.4f %10lld %12lld\n", query.name, hits, spread.median, spread.p95,
+                counters.reads / runs, counters.bytes / runs);
   }
   if (checksums) {
     ctx.reset();
